@@ -58,10 +58,11 @@ using PageValue = std::pair<std::string_view, std::string_view>;
 // an attribute its pages inherit.
 struct NodeFacts {
     std::vector<QPDFObjGen> kids;
-    QPDFObjGen parent;                       // when read as a reference
-    bool has_parent = false;                 // any /Parent that is not null
-    bool bequeaths = false;                  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
-    InheritedAttributes::Entries attributes; // those entries, as they stand
+    QPDFObjGen parent;       // when read as a reference
+    bool has_parent = false; // any /Parent that is not null
+    bool bequeaths = false;  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
+    // Those entries, as they stand.
+    InheritedAttributes::Entries attributes;
 };
 
 // The attributes pages inherit, in the order their entries are kept in.
