@@ -1,10 +1,11 @@
 // Rendering the pages of a PDF at 150 dpi as the viewer does, against poppler's pdftoppm -r 150 (its pictures
 // written to /dev/null) and mutool draw -r 150 (no output) on the same pages in the same run: 20 pages of
 // text in embedded fonts, 20 pages of vector drawing and 20 pages of text in the base-14 fonts, not embedded.
-// First, the time to the first picture of files of 1,000, 10,000, 50,000, 100,000 and 1,000,000 pages (that
-// one 380 MB), as the viewer opens a file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file
-// (wall time and peak memory, the median of alternating rounds), and the 100,000 pages again with their
-// objects in object streams.
+// First, the time to the first picture of files of 1,000, 100,000 and 1,000,000 pages, as the viewer opens a
+// file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file (wall time and peak memory, the
+// median of alternating rounds), in four shapes of page tree: one node over pages with their own
+// attributes, one node whose pages inherit them, a balanced tree of 10 kids a node, and that tree with its
+// objects in object streams; each warm, and then cold (the file dropped from the page cache before each run).
 // Each contender runs as a process of its own, started through bench_launch (bench_util.h run_process), so
 // that its time and its peak memory are its own and not the size this bench has grown to by writing the
 // sources; ours is bench_render_engine, the engine alone. Times are CPU times (user + system), the median of
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sched.h>
@@ -222,11 +224,20 @@ void bench_set(const char* title, const std::string& source) {
     std::fflush(stdout);
 }
 
-// With `packed`, the file's objects lie in object streams.
-void bench_first_picture(int count, bool packed = false) {
-    const std::string plain =
-        bench::long_source("render_first_" + std::to_string(count) + ".pdf", count, false);
-    const std::string source = packed ? bench::in_object_streams(plain) : plain;
+// Drops the file's pages from the page cache, so that the next reader reads it from the disk.
+void drop_cached(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fdatasync(fd) != 0 || posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) != 0) {
+        std::fprintf(stderr, "cannot drop %s from the page cache\n", path.c_str());
+        std::exit(1);
+    }
+    close(fd);
+}
+
+// The first picture of `source` (`what` tells it), ours against pdftoppm -f 1 -l 1 in alternating rounds:
+// wall times and peak memory, the median of the rounds; with `cold`, the file dropped from the page cache
+// before each run.
+void bench_first_picture(const std::string& source, const std::string& what, bool cold) {
     const std::string ours = bench::beside_self("bench_render_engine");
     contender us{"ours", {ours, dpi, source, "1"}, {}, {}, {}, {}, {}};
     contender peer{"pdftoppm", {"pdftoppm", "-r", dpi, "-f", "1", "-l", "1", source}, {}, {}, {}, {}, {}};
@@ -235,14 +246,18 @@ void bench_first_picture(int count, bool packed = false) {
     std::vector<double> ratios;
     for (int i = 0; i < rounds; ++i) {
         for (contender* c : {&us, &peer}) {
+            if (cold) {
+                drop_cached(source);
+            }
             const bench::child_run r = must_run(*c, c->all, source);
             c->wall.push_back(r.seconds);
             c->peak_all.push_back(static_cast<double>(r.peak_kb));
         }
         ratios.push_back(us.wall.back() / peer.wall.back());
     }
-    std::printf("first picture of a file of %d pages%s at %s dpi, median of %d rounds\n", count,
-                packed ? " in object streams" : "", dpi, rounds);
+    std::printf("first picture of %s (%.1f MB)%s at %s dpi, median of %d rounds\n", what.c_str(),
+                static_cast<double>(std::filesystem::file_size(source)) / 1e6,
+                cold ? ", the file dropped from the page cache" : "", dpi, rounds);
     for (const contender* c : {&us, &peer}) {
         std::printf("  %-11s: %.3f s, peak %ld kB\n", c->name, bench::median(c->wall),
                     static_cast<long>(bench::median(c->peak_all)));
@@ -252,21 +267,45 @@ void bench_first_picture(int count, bool packed = false) {
     std::fflush(stdout);
 }
 
+// The first picture of files of `count` pages in four shapes of page tree (see bench::tree_shape), the
+// last of them the balanced tree with its objects in object streams, warm and then cold. The files are
+// written once into the scratch folder and kept: a million pages is some 300 MB a shape.
+void bench_first_pictures(int count) {
+    const std::string pages = std::to_string(count);
+    const auto shaped = [&](const char* name, bench::tree_shape shape) {
+        return bench::shaped_source("render_first_" + std::string(name) + "_" + pages + ".pdf", count, shape);
+    };
+    const std::string balanced = shaped("balanced", bench::tree_shape::balanced);
+    std::string packed = balanced.substr(0, balanced.size() - 4) + "_object_streams.pdf";
+    if (!std::filesystem::exists(packed)) {
+        packed = bench::in_object_streams(balanced);
+    }
+    const std::pair<std::string, std::string> sources[] = {
+        {shaped("flat", bench::tree_shape::flat), "one node, each page with its own attributes"},
+        {shaped("inherited", bench::tree_shape::inherited), "one node, the pages inheriting from it"},
+        {balanced, "a balanced tree of 10 kids a node, the pages inheriting from its root"},
+        {packed, "the balanced tree in object streams"},
+    };
+    for (const bool cold : {false, true}) {
+        for (const auto& [source, shape] : sources) {
+            bench_first_picture(source, "a file of " + pages + " pages in " + shape, cold);
+            std::printf("\n");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool sets_alone = argc > 1 && std::string(argv[1]) == "sets";
     if (argc > 1 && !sets_alone) {
-        bench_first_picture(std::stoi(argv[1]));
+        bench_first_pictures(std::stoi(argv[1]));
         return 0;
     }
     if (!sets_alone) {
-        for (const int count : {1000, 10000, 50000, 100000, 1000000}) {
-            bench_first_picture(count);
-            std::printf("\n");
+        for (const int count : {1000, 100000, 1000000}) {
+            bench_first_pictures(count);
         }
-        bench_first_picture(100000, true);
-        std::printf("\n");
     }
     const std::string text = make_source("render_text.pdf", draw_text_page);
     const std::string vector = make_source("render_vector.pdf", draw_vector_page);

@@ -818,10 +818,10 @@ Result<std::optional<PageSource>> Engine::page_source(int page) const {
     if (Status s = misread(file); !s) {
         return s;
     }
-    return std::optional<PageSource>(
-        PageSource{file.path,
-                   info.source_page + 1,
-                   {file.bytes, file.size, file.stamp, file.plain_pages, file.pages_inherit, file.objects}});
+    return std::optional<PageSource>(PageSource{file.path,
+                                                info.source_page + 1,
+                                                {file.bytes, file.size, file.stamp, file.plain_pages,
+                                                 file.pages_inherit, file.plain_inherited, file.objects}});
 }
 
 void Engine::note_failed_read(const std::string& path) {

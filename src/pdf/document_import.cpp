@@ -194,11 +194,13 @@ void SourcePages::assign(std::vector<QPDFObjectHandle> pages) {
 }
 
 void SourcePages::assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit,
+                         std::shared_ptr<const InheritedAttributes> inherited,
                          std::shared_ptr<const ObjectIndex> objects) {
     clear();
     qpdf_ = &qpdf;
     ids_ = std::move(ids);
     inherit_ = inherit;
+    inherited_ = std::move(inherited);
     objects_ = std::move(objects);
 }
 
@@ -207,6 +209,7 @@ void SourcePages::clear() {
     qpdf_ = nullptr;
     ids_.reset();
     inherit_ = true;
+    inherited_.reset();
     objects_.reset();
     sorted_.clear();
 }
@@ -218,7 +221,9 @@ QPDFObjectHandle SourcePages::operator[](std::size_t index) const {
     static const std::string parent_key = "/Parent";
     QPDFObjectHandle page = qpdf_->getObject((*ids_)[index]);
     // Asking whether it has one would read the node.
-    if (!inherit_ && page.isDictionary()) {
+    if (inherited_) {
+        InheritedAttributes::give(*qpdf_, page, inherited_->of(index));
+    } else if (!inherit_ && page.isDictionary()) {
         page.removeKey(parent_key);
     }
     return page;
@@ -586,9 +591,9 @@ Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, Pa
         }
         warnings = warnings || data->qpdf->anyWarnings();
         // Where the objects lie, found by number in the table kept compact, which the renderer reads too
-        // where no page inherits: read from the file's own cross-reference where it is plainly the one qpdf
-        // read, since a copy of qpdf's costs some 80 bytes an object and holds no more; made from a copy of
-        // qpdf's otherwise.
+        // where no page inherits or the list tells what they do: read from the file's own cross-reference
+        // where it is plainly the one qpdf read, since a copy of qpdf's costs some 80 bytes an object and
+        // holds no more; made from a copy of qpdf's otherwise.
         const bool listed = !warnings && header_first;
         std::shared_ptr<internal::ObjectIndex> index;
         if (listed) {
@@ -651,7 +656,9 @@ Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, Pa
             }
             data->plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
             data->pages_inherit = plain->inherit;
-            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit, data->objects);
+            data->plain_inherited = plain->inherited;
+            data->pages.assign(*data->qpdf, data->plain_pages, plain->inherit, data->plain_inherited,
+                               data->objects);
         } else {
             try {
                 read_pages(*data);
@@ -807,6 +814,7 @@ Status Document::close_import_file(ImportFile file) {
     data.byte_count = 0;
     data.plain_pages.reset();
     data.pages_inherit = true;
+    data.plain_inherited.reset();
     data.objects.reset();
     data.source = data.path; // the open file it was read through, if any, is let go
     // Its templates are found by their handles from now on, never again by file and page.
@@ -932,13 +940,15 @@ Status Document::read_page_info(int first, int last,
             keys.emplace_back("/Parent");
             return keys;
         }();
-        const std::vector<std::string>& keys = file->pages_inherit ? inherited : own;
+        const std::vector<std::string>& keys =
+            file->pages_inherit && !file->plain_inherited ? inherited : own;
         // Pages of the same entries are one object, read once.
         QPDFObjectHandle last_values;
         PageInfo last_info;
+        const internal::InheritedAttributes* given = file->plain_inherited.get();
         internal::read_plain_pages(
             *file->qpdf, file->objects, *file->plain_pages, first - 1, last, file->bytes.get(),
-            file->byte_count, file->source, keys, [&](int index, QPDFObjectHandle values) {
+            file->byte_count, file->source, keys, given, [&](int index, QPDFObjectHandle values) {
                 if (!values.isInitialized()) {
                     return each(index + 1, info(file->pages[index]));
                 }

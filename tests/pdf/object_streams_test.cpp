@@ -502,7 +502,7 @@ TEST(PdfObjectStreams, WhatIsChangedInMemoryOfTheCatalogsStreamStaysWhenItsNodeI
             ASSERT_FALSE(list->inherit);
             pdf::internal::SourcePages pages;
             pages.assign(qpdf, std::make_shared<const std::vector<QPDFObjGen>>(list->pages), list->inherit,
-                         nullptr);
+                         list->inherited, nullptr);
             QPDFObjectHandle first = pages[0];
             qpdf.getRoot().replaceKey("/Marked", QPDFObjectHandle::newBool(true));
             read_node(qpdf);

@@ -112,6 +112,47 @@ inline std::string stream(const std::string& data, const std::string& entries = 
            "\nendstream";
 }
 
+// A balanced tree of 120 pages whose nodes hold what the pages show: the root (object 2) a media box of
+// 200 x 100 and resources whose form /Box fills the page red; of its two nodes (3 and 4) of six nodes of ten
+// pages each (5 to 16), the second turns its pages a quarter (/Rotate 90), and its last node (16, over pages
+// 111 to 120) holds a square media box of 150 and resources of its own (object 140) whose /Box fills the
+// page green. Page n is object 19 + n, its content (object 19, shared) "/Box Do"; page 120 holds /Rotate 0
+// itself.
+inline std::vector<std::string> inherited_tree_objects() {
+    std::vector<std::string> o(140);
+    o[0] = "<< /Type /Catalog /Pages 2 0 R >>";
+    o[1] = "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 120 /MediaBox [0 0 200 100] "
+           "/Resources << /XObject << /Box 17 0 R >> >> >>";
+    for (int half = 0; half < 2; ++half) {
+        std::string kids;
+        for (int k = 0; k < 6; ++k) {
+            kids += std::to_string(5 + 6 * half + k) + " 0 R ";
+        }
+        o[static_cast<std::size_t>(2 + half)] = "<< /Type /Pages /Parent 2 0 R /Kids [" + kids +
+                                                "] /Count 60" + (half == 1 ? " /Rotate 90" : "") + " >>";
+    }
+    for (int leaf = 0; leaf < 12; ++leaf) {
+        std::string kids;
+        for (int n = 0; n < 10; ++n) {
+            kids += std::to_string(20 + 10 * leaf + n) + " 0 R ";
+        }
+        o[static_cast<std::size_t>(4 + leaf)] =
+            "<< /Type /Pages /Parent " + std::to_string(leaf < 6 ? 3 : 4) + " 0 R /Kids [" + kids +
+            "] /Count 10" + (leaf == 11 ? " /MediaBox [0 0 150 150] /Resources 140 0 R" : "") + " >>";
+        for (int n = 0; n < 10; ++n) {
+            o[static_cast<std::size_t>(19 + 10 * leaf + n)] =
+                "<< /Type /Page /Parent " + std::to_string(5 + leaf) + " 0 R /Contents 19 0 R" +
+                (leaf == 11 && n == 9 ? " /Rotate 0" : "") + " >>";
+        }
+    }
+    const std::string form = " /Type /XObject /Subtype /Form /BBox [0 0 300 300]";
+    o[16] = stream("1 0 0 rg 0 0 300 300 re f", form);
+    o[17] = stream("0 1 0 rg 0 0 300 300 re f", form);
+    o[18] = stream("/Box Do");
+    o[139] = "<< /XObject << /Box 18 0 R >> >>";
+    return o;
+}
+
 // One page per entry of `labels`, each showing its label in Helvetica at (72, 720) of a Letter page (labels
 // of "TL"/"BR" style pages are placed by the caller's content instead when `contents` is given). `filler`
 // ends every page's content (a comment makes a file as large as a test needs). The content of page

@@ -8,6 +8,7 @@
 #include "support/test_paths.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
@@ -135,5 +136,169 @@ TEST(PdfPlainPages, LongNodesAreListedWhole) {
         ASSERT_TRUE(list.has_value());
         EXPECT_FALSE(list->inherit);
         EXPECT_TRUE(list->pages == pages);
+    }
+}
+
+// A balanced tree of 10 kids a node written as most writers write one, its nodes after its pages and each
+// level after the one below, in a file longer than the window its root is read in: read from the file a
+// window at a time, going from a node to its pages and up and back, it is listed in qpdf's order.
+TEST(PdfPlainPages, ABalancedTreeReadAWindowAtATimeIsListedInOrder) {
+    constexpr int count = 30000;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+    std::vector<int> below;
+    for (int n = 0; n < count; ++n) {
+        below.push_back(static_cast<int>(objects.size()) + 1);
+        objects.emplace_back();
+    }
+    std::vector<int> parents(objects.size() + 1, 0);
+    while (below.size() > 1) {
+        std::vector<int> level;
+        for (std::size_t i = 0; i < below.size(); i += 10) {
+            const bool root = below.size() <= 10;
+            const int number = root ? 2 : static_cast<int>(objects.size()) + 1;
+            std::string kids;
+            for (std::size_t k = i; k < std::min(below.size(), i + 10); ++k) {
+                kids += std::to_string(below[k]) + " 0 R ";
+                parents[static_cast<std::size_t>(below[k])] = number;
+            }
+            const std::string node = "<< /Type /Pages /Kids [" + kids + "] /Count 0 {parent}>>";
+            if (root) {
+                objects[1] = node;
+            } else {
+                objects.push_back(node);
+                parents.push_back(0);
+            }
+            level.push_back(number);
+        }
+        below = std::move(level);
+    }
+    for (std::size_t n = 3; n <= objects.size(); ++n) {
+        std::string& text = objects[n - 1];
+        const std::string parent = "/Parent " + std::to_string(parents[n]) + " 0 R ";
+        if (text.empty()) {
+            text = "<< /Type /Page " + parent + "/MediaBox [0 0 10 10] /Filler <" + std::string(60, 'a') +
+                   "> >>";
+        } else {
+            text.replace(text.find("{parent}"), 8, parent);
+        }
+    }
+    objects[1].replace(objects[1].find("{parent}"), 8, "");
+    const std::string path = mergix_test::output_path("plain_pages/balanced.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    QPDF qpdf;
+    qpdf.processFile(path.c_str());
+    std::vector<QPDFObjGen> walked;
+    for (const QPDFObjectHandle& page : qpdf.getAllPages()) {
+        walked.push_back(page.getObjGen());
+    }
+    ASSERT_EQ(walked.size(), static_cast<std::size_t>(count));
+    const pdf::internal::XRefTable table = qpdf.getXRefTable();
+    pdf::internal::ObjectStreamLimit limit(qpdf, table);
+    const auto list = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path, limit);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_FALSE(list->inherit);
+    EXPECT_TRUE(list->pages == walked);
+}
+
+// A balanced tree whose nodes hold the pages' boxes, turn and resources: every page shows what a walk up its
+// /Parent gives it, whether the listing tells what the pages inherit (each /Parent the node that lists it,
+// the objects in the file or in object streams), leaves that to the walk (a page whose /Parent is another
+// node) or leaves the tree to qpdf (a node that lists its own parent again, the loop cut), whether a node is
+// read strictly or by qpdf, and whatever the root's /Count says.
+TEST(PdfPlainPages, PagesOfABalancedTreeShowWhatTheirNodesGiveThem) {
+    const std::vector<std::string> tree = pdftest::inherited_tree_objects();
+    const auto with = [&tree](int object, const std::string& from, const std::string& to) {
+        std::vector<std::string> objects = tree;
+        std::string& text = objects[static_cast<std::size_t>(object - 1)];
+        text.replace(text.find(from), from.size(), to);
+        return objects;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> objects;
+        bool packed; // in object streams
+        bool listed; // without qpdf's walk
+        bool told;   // what the pages inherit, by the listing
+    };
+    const Case cases[] = {
+        {"the tree as it stands", tree, false, true, true},
+        {"in object streams", tree, true, true, true},
+        {"a wrong /Count", with(2, "/Count 120", "/Count 7"), false, true, true},
+        // A literal string, which the strict reading leaves to qpdf.
+        {"a node qpdf reads", with(4, "/Rotate 90", "/Rotate 90 /Note (x)"), false, true, true},
+        {"a page whose /Parent is another node", with(24, "/Parent 5 0 R", "/Parent 16 0 R"), false, true,
+         false},
+        {"a node that lists its parent again", with(16, "/Kids [", "/Kids [4 0 R "), false, false, false},
+    };
+    struct Shown {
+        int page;
+        double width, height; // of the media box
+        int rotation;
+        bool green; // else red
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool moved = c.objects[23] != tree[23];
+        const std::vector<Shown> shown = {
+            {1, 200, 100, 0, false},   moved ? Shown{5, 150, 150, 90, true} : Shown{5, 200, 100, 0, false},
+            {65, 200, 100, 90, false}, {115, 150, 150, 90, true},
+            {120, 150, 150, 0, true},
+        };
+        const std::string plain = mergix_test::output_path("plain_pages/inherited_tree.pdf");
+        pdftest::write_raw_pdf(plain, c.objects);
+        std::string path = plain;
+        if (c.packed) {
+            path = mergix_test::output_path("plain_pages/inherited_tree_object_streams.pdf");
+            ASSERT_EQ(pdftest::run("qpdf --object-streams=generate " + pdftest::quoted(plain) + " " +
+                                   pdftest::quoted(path))
+                          .code,
+                      0);
+        }
+        {
+            QPDF qpdf;
+            qpdf.processFile(path.c_str());
+            const pdf::internal::XRefTable table = qpdf.getXRefTable();
+            pdf::internal::ObjectStreamLimit limit(qpdf, table);
+            const auto list = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path, limit);
+            ASSERT_EQ(list.has_value(), c.listed);
+            if (list) {
+                EXPECT_EQ(list->pages.size(), 120u);
+                EXPECT_TRUE(list->inherit);
+                EXPECT_EQ(list->inherited != nullptr, c.told);
+            }
+        }
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf());
+        doc.set_import_flags(pdf::import_as_page);
+        // The loop is cut as qpdf's walk meets it, the file told repaired.
+        EXPECT_EQ(doc.open_import_file(path).status.code, c.listed ? pdf::Code::ok : pdf::Code::repaired);
+        ASSERT_EQ(doc.import_page_count().value, 120);
+        std::map<int, pdf::Document::PageInfo> infos;
+        ASSERT_TRUE(doc.read_page_info(1, 120, [&](int page, const pdf::Document::PageInfo& info) {
+            infos[page] = info;
+            return true;
+        }));
+        for (const Shown& s : shown) {
+            SCOPED_TRACE("page " + std::to_string(s.page));
+            const auto media = doc.import_page_box(s.page, pdf::Box::media);
+            ASSERT_TRUE(media.ok() && media.value);
+            EXPECT_EQ(media.value->width(), s.width);
+            EXPECT_EQ(media.value->height(), s.height);
+            EXPECT_EQ(doc.import_page_rotation(s.page).value, s.rotation);
+            EXPECT_EQ(infos[s.page].rotation, s.rotation);
+            EXPECT_EQ(infos[s.page].media->width(), s.width);
+            const bool turned = s.rotation % 180 != 0;
+            const auto size = doc.displayed_page_size(s.page);
+            ASSERT_TRUE(size.ok());
+            EXPECT_EQ(size.value.w, turned ? s.height : s.width);
+            EXPECT_EQ(size.value.h, turned ? s.width : s.height);
+            ASSERT_TRUE(doc.import_pdf_page(s.page));
+            const auto picture = doc.render_page(doc.page_count(), static_cast<int>(size.value.w),
+                                                 static_cast<int>(size.value.h));
+            ASSERT_TRUE(picture.ok()) << picture.status.message();
+            const pdf::Rgb middle = picture.value.pixel(picture.value.width / 2, picture.value.height / 2);
+            EXPECT_EQ(middle.r, s.green ? 0 : 255);
+            EXPECT_EQ(middle.g, s.green ? 255 : 0);
+        }
     }
 }

@@ -31,8 +31,9 @@ std::string out(const std::string& name) {
     return mergix_test::output_path("render_runs/" + name);
 }
 
-// The file at `path` as the import offers it to the renderer: its pages listed and, as none inherits,
-// where its objects lie; `in_memory`, with the whole file read, as the import holds a small file.
+// The file at `path` as the import offers it to the renderer: its pages listed and, as none inherits or the
+// listing tells what they inherit, where its objects lie; `in_memory`, with the whole file read, as the
+// import holds a small file.
 pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
     QPDF qpdf;
     qpdf.processFile(path.c_str());
@@ -40,7 +41,7 @@ pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
     pdf::internal::ObjectStreamLimit limit(qpdf, table);
     auto plain = pdf::internal::plain_page_list(qpdf, table, nullptr, 0, path, limit);
     pdf::internal::FileBytes bytes;
-    if (!plain || plain->inherit) {
+    if (!plain || (plain->inherit && !plain->inherited)) {
         ADD_FAILURE() << path << " is not listed plainly";
         return bytes;
     }
@@ -48,7 +49,8 @@ pdf::internal::FileBytes offered(const std::string& path, bool in_memory) {
     std::error_code ec;
     bytes.size = std::filesystem::file_size(path, ec);
     bytes.stamp = pdf::file_stamp(path);
-    bytes.pages_inherit = false;
+    bytes.pages_inherit = plain->inherit;
+    bytes.inherited = plain->inherited;
     if (in_memory) {
         const std::string whole = read_file(path);
         auto data = std::make_shared<char[]>(whole.size());
@@ -255,6 +257,10 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
     write_raw_pdf(long_file, long_objects(70));
     const std::string long_packed = out("long_object_streams.pdf");
     ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(long_file) + " " + quoted(long_packed)).code, 0);
+    const std::string tree = out("inherited_tree.pdf");
+    write_raw_pdf(tree, inherited_tree_objects());
+    const std::string tree_packed = out("inherited_tree_object_streams.pdf");
+    ASSERT_EQ(run("qpdf --object-streams=generate " + quoted(tree) + " " + quoted(tree_packed)).code, 0);
     const std::string wide = out("wide.pdf");
     write_raw_pdf(wide, wide_objects());
     // A font with a keyword qpdf does not know, which it reads as a string with a word.
@@ -276,6 +282,10 @@ TEST(PdfRenderRuns, PagesReadARunAtATimeShowAsTheWholeFileShowsThem) {
         // Across the end of a run, back and forth.
         {long_file, {1, 65, 2, 70, 64}, true, "Page 1"},
         {long_packed, {70, 1}, true, "Page 70"},
+        // Pages that take their boxes, turn and resources from the nodes above them (which the reading of a
+        // run does not read), the file's and a node's own resources.
+        {tree, {1, 65, 115, 120}, true, ""},
+        {tree_packed, {120, 1}, true, ""},
         // Read whole: too many objects for a run, an object the reading is not sure of.
         {wide, {1}, false, "Wide"},
         {doubtful, {2, 1}, false, "Page 2"},

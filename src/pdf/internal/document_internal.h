@@ -26,6 +26,7 @@ class Document;
 namespace pdf::internal {
 
 class ObjectIndex;
+struct InheritedAttributes;
 
 // Told about the life of output documents. Listeners are registered once for the engine object's life.
 class DocumentListener {
@@ -47,13 +48,14 @@ public:
 // What the import read of an import file: the whole file (nothing for a file read as needed), its size
 // and its time of change when it was read, and the objects of its pages in order when it listed a plainly
 // sound page tree without reading the pages (nothing otherwise), with whether they may inherit attributes
-// (PlainPages::inherit), and when none may, where its objects lie (object_index.h).
+// (PlainPages::inherit) and what, where the list tells it, and where its objects lie (object_index.h).
 struct FileBytes {
     std::shared_ptr<const char[]> data;
     std::size_t size = 0;
     FileStamp stamp; // the file as it was opened
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
+    std::shared_ptr<const InheritedAttributes> inherited;
     std::shared_ptr<const ObjectIndex> objects;
 };
 

@@ -28,6 +28,7 @@ namespace pdf::internal {
 
 class ObjectIndex;
 class ReadWatch;
+struct InheritedAttributes;
 
 // One range of a file's page labels: from page `first` (from 0) on, the labels `prefix` followed by the
 // number start, start + 1, ... in `style` (D, R, r, A, a; empty: the prefix alone).
@@ -40,14 +41,17 @@ struct LabelRange {
 
 // The pages of an import file in order: those qpdf's walk of the page tree gave, or the objects a plain page
 // list gave (plain_page_list), each of which is made a handle only when it is used, so that qpdf holds
-// nothing for the pages never used. A page of such a list whose pages inherit nothing has its /Parent
-// left out in memory: its own entries are all it has, and nothing then reads the node above it, whose
-// /Kids may name a million pages.
+// nothing for the pages never used. A page of such a list whose pages inherit nothing, or whose list tells
+// what they inherit (which the page is then given, in memory), has its /Parent left out in memory: its own
+// entries are all it has, and nothing then reads the node above it, whose /Kids may name a million pages.
 class SourcePages {
 public:
     void assign(std::vector<QPDFObjectHandle> pages);
     // `objects`: the file's index with the pages marked (ObjectIndex::mark_pages), when there is one.
+    // `inherited`: what the pages inherit, where the list tells it (a page is then given it, and its /Parent
+    // left out).
     void assign(QPDF& qpdf, std::shared_ptr<const std::vector<QPDFObjGen>> ids, bool inherit,
+                std::shared_ptr<const InheritedAttributes> inherited,
                 std::shared_ptr<const ObjectIndex> objects);
     void clear();
 
@@ -65,6 +69,7 @@ private:
     QPDF* qpdf_ = nullptr;
     std::shared_ptr<const std::vector<QPDFObjGen>> ids_;
     bool inherit_ = true;
+    std::shared_ptr<const InheritedAttributes> inherited_;
     std::shared_ptr<const ObjectIndex> objects_;
     mutable std::vector<QPDFObjGen> sorted_; // the pages' objects in order of their numbers, once asked for
 };
@@ -86,11 +91,12 @@ struct ImportFileData {
     // the renderer's own).
     FileStamp stamp;
     // The pages' objects as a plainly sound page tree listed them, without reading them (plain_page_list),
-    // and whether they may inherit attributes (PlainPages::inherit); and where the file's objects lie, the
-    // pages marked, for a reader of a few of its pages (object_index.h: the renderer's only when no page
-    // inherits).
+    // and whether they may inherit attributes (PlainPages::inherit) and what, where the list tells it; and
+    // where the file's objects lie, the pages marked, for a reader of a few of its pages (object_index.h:
+    // the renderer's only when no page inherits, or the list tells what they do).
     std::shared_ptr<const std::vector<QPDFObjGen>> plain_pages;
     bool pages_inherit = true;
+    std::shared_ptr<const InheritedAttributes> plain_inherited;
     std::shared_ptr<const ObjectIndex> objects;
     // The watch qpdf reads the file through, which notes a read that failed (ReadWatch::read_failure).
     std::shared_ptr<const ReadWatch> reads;

@@ -1763,7 +1763,7 @@ const ObjectIndex::Entry* ObjectIndex::find(QPDFObjGen id) const {
 
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
                                           const SourceFile& source, const std::vector<QPDFObjGen>& pages,
-                                          bool* too_large) {
+                                          const std::vector<std::string>& inherited, bool* too_large) {
     if (too_large) {
         *too_large = false;
     }
@@ -1776,16 +1776,25 @@ std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* 
         pending.emplace_back(page, From::page);
     }
     pending.emplace_back(index.root(), From::catalog);
+    std::vector<Reference> references;
+    int named = index.highest().getObj();
+    for (const std::string& text : inherited) {
+        if (ObjectReader(text, references).read_contained() != Read::plain) {
+            return std::nullopt;
+        }
+        for (const Reference& r : references) {
+            named = std::max(named, r.id.getObj());
+            pending.emplace_back(r.id, From::other);
+        }
+    }
     std::vector<std::pair<int, const ObjectIndex::Entry*>> listed;
     // The objects listed that lie in object streams: each one's number and its text as its stream holds it,
     // which the section gives qpdf in a stream of its own.
     std::vector<std::pair<int, std::string_view>> contained;
     std::size_t copied = 0; // the bytes of their texts
-    // The highest number a listed object names, listed or not: the section's own objects are numbered past
-    // it, where a reference to an object the file lacks stays null.
-    int named = index.highest().getObj();
+    // `named`: the highest number a listed object names, listed or not: the section's own objects are
+    // numbered past it, where a reference to an object the file lacks stays null.
     std::vector<char> seen(static_cast<std::size_t>(index.highest().getObj()) + 1, 0);
-    std::vector<Reference> references;
     while (!pending.empty()) {
         const auto [id, from] = pending.back();
         pending.pop_back();

@@ -141,7 +141,8 @@ inline constexpr int max_indexed_number = INT_MAX - 3;
 // end before it to "%%EOF") that, after the file's `size` bytes (at `bytes` when held in memory, else read
 // from `source`), has qpdf read the objects `pages` reach (through their content, resources, annotations and
 // anything else they name, but not through a page's /Parent nor into another page or a node of the page
-// tree), the catalog with what its optional content settings and its form reach, and nothing else; an
+// tree), what the dictionaries `inherited` (the attributes the pages inherit, as texts in the file's syntax)
+// reach, the catalog with what its optional content settings and its form reach, and nothing else; an
 // object in an object stream is given in an object stream of the section's own (its text as it stands in
 // the file's stream, which qpdf then does not read). None when some object, or the object stream that
 // holds it, is not plainly one qpdf reads without a word, or the objects pass max_listed_objects; none too
@@ -150,6 +151,7 @@ inline constexpr int max_indexed_number = INT_MAX - 3;
 // streams' own bounds judge them.
 std::optional<std::string> xref_for_pages(const ObjectIndex& index, const char* bytes, std::size_t size,
                                           const SourceFile& source, const std::vector<QPDFObjGen>& pages,
+                                          const std::vector<std::string>& inherited = {},
                                           bool* too_large = nullptr);
 
 } // namespace pdf::internal

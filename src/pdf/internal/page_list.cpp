@@ -60,7 +60,12 @@ struct NodeFacts {
     QPDFObjGen parent;       // when read as a reference
     bool has_parent = false; // any /Parent that is not null
     bool bequeaths = false;  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
+    // Those entries, as they stand.
+    InheritedAttributes::Entries attributes;
 };
+
+// The attributes pages inherit, in the order their entries are kept in.
+constexpr std::array<std::string_view, 4> inheritable = {"/MediaBox", "/CropBox", "/Rotate", "/Resources"};
 
 // The unsigned digits at `at`, no more than `most` of them and none past `end`: their `value`, and where
 // they end (`at` itself where there are none).
@@ -113,6 +118,7 @@ public:
             node_->kids.clear();
             node_->parent = QPDFObjGen();
             node_->has_parent = node_->bequeaths = false;
+            node_->attributes.clear();
         }
     }
 
@@ -553,8 +559,9 @@ private:
         if (key == "/Parent") {
             node_->has_parent = true;
             node_->parent = parent_;
-        } else if (key == "/MediaBox" || key == "/CropBox" || key == "/Rotate" || key == "/Resources") {
+        } else if (std::find(inheritable.begin(), inheritable.end(), key) != inheritable.end()) {
             node_->bequeaths = true;
+            node_->attributes.emplace_back(key, text);
         }
     }
 
@@ -769,15 +776,24 @@ public:
         }
         // Pages mostly follow each other through the file: the bytes are read a window at a time, and a
         // page is read from the window that holds it, anew from its offset when it runs past the window's
-        // end, in a window of 4 MB (a node's /Kids of 300,000 pages, read once more in all) and then in
-        // windows four times as long each time up to the longest object read (a node's /Kids of millions). A
-        // page before the window, as pages listed in the reverse of their order in the file come, is read
-        // from a window that ends a little past it, so that the pages before it are in it too.
-        for (std::size_t again = 0;; again = std::max(again * 4, long_window)) {
+        // end, in a window as long (but for an object expected long), then of 4 MB (a node's /Kids of 300,000
+        // pages, read once more in all) and then in windows four times as long each time up to the longest
+        // object read (a node's /Kids of millions). A page before the window, as pages listed in the
+        // reverse of their order in the file come, is read from a window that ends a little past it, so that
+        // the pages before it are in it too. The windows read before are kept beside it: the nodes of a tree
+        // mostly lie apart from its pages and each level of them apart from the others (after the pages, as
+        // most writers write them), and a listing that goes from a node to its pages and up and back would
+        // otherwise read a window for every node.
+        const std::size_t last_at = window_at_;
+        if (at < window_at_ || at >= window_at_ + window_length_) {
+            take_spare(at);
+        }
+        for (std::size_t again = 0;;
+             again = again == 0 && !long_object ? window : std::max(again * 4, long_window)) {
             if (at < window_at_ || at >= window_at_ + window_length_ || again > 0) {
                 const std::size_t length = std::max(again, long_object ? long_window : window);
                 const std::size_t start =
-                    again > 0 || at >= window_at_ ? at : at - std::min(at, window - room_after);
+                    again > 0 || at >= last_at ? at : at - std::min(at, window - room_after);
                 if (window_.size() < length) {
                     window_.resize(length);
                 }
@@ -835,6 +851,34 @@ private:
     bool long_next_ = false; // see expect_long
     std::size_t window_at_ = 0, window_length_ = 0;
     bool full_ = false; // the window was read to its length: the file goes on past it
+    // The windows read before, as the four above, the last used first.
+    struct Spare {
+        std::vector<char> bytes;
+        std::size_t at = 0, length = 0;
+        bool full = false;
+    };
+    std::array<Spare, 3> spares_;
+
+    // Makes the spare window that holds `at` the window, or else the one used least lately (to be read
+    // anew), the window left the spare used last; one longer than `window` (read for a long object, or
+    // for one that ran past a window's end) is let go instead of kept, so that the spares hold no more
+    // than three short windows.
+    void take_spare(std::size_t at) {
+        std::size_t i = 0;
+        while (i + 1 < spares_.size() && !(at >= spares_[i].at && at < spares_[i].at + spares_[i].length)) {
+            ++i;
+        }
+        Spare& taken = spares_[i];
+        std::swap(window_, taken.bytes);
+        std::swap(window_at_, taken.at);
+        std::swap(window_length_, taken.length);
+        std::swap(full_, taken.full);
+        std::rotate(spares_.begin(), spares_.begin() + static_cast<std::ptrdiff_t>(i),
+                    spares_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+        if (spares_.front().bytes.size() > window) {
+            spares_.front() = Spare();
+        }
+    }
 };
 
 // Objects of an inflated object stream, by their place there, and the stream that holds them alone: its
@@ -1677,10 +1721,31 @@ bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
     node.has_parent = object.hasKey("/Parent");
     node.parent = parent.isIndirect() ? parent.getObjGen() : QPDFObjGen();
     node.bequeaths = false;
-    for (const char* key : {"/MediaBox", "/CropBox", "/Rotate", "/Resources"}) {
-        node.bequeaths = node.bequeaths || object.hasKey(key);
+    node.attributes.clear();
+    for (const std::string_view key : inheritable) {
+        const std::string name(key);
+        if (object.hasKey(name)) {
+            node.bequeaths = true;
+            node.attributes.emplace_back(name, object.getKey(name).unparse());
+        }
     }
     return true;
+}
+
+// What the pages of a node inherit: those of the node above it (`above`), each of them but those the
+// node holds itself (`own`), in the order of `inheritable`.
+InheritedAttributes::Entries merged(const InheritedAttributes::Entries& above,
+                                    const InheritedAttributes::Entries& own) {
+    InheritedAttributes::Entries entries;
+    for (const std::string_view key : inheritable) {
+        const auto held = [key](const auto& entry) { return entry.first == key; };
+        if (const auto it = std::find_if(own.begin(), own.end(), held); it != own.end()) {
+            entries.push_back(*it);
+        } else if (const auto up = std::find_if(above.begin(), above.end(), held); up != above.end()) {
+            entries.push_back(*up);
+        }
+    }
+    return entries;
 }
 
 // The pages under the node `root`, as plain_page_list lists them; `qpdf`, none for a listing that reads
@@ -1706,14 +1771,34 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
         return std::nullopt;
     }
     list.inherit = node.bequeaths;
-    std::set<QPDFObjGen> nodes = {root_id};
+    // What the pages inherit holds as long as each /Parent is the node that lists it.
+    auto inherited = std::make_shared<InheritedAttributes>();
+    bool plainly_inherited = true;
+    // The nodes met, marked by number where the numbers are about as many as the objects (a million pages
+    // in a balanced tree have 111,111 nodes), else in a set; two generations of one number met as nodes
+    // leave the tree to qpdf, as a node met twice does.
+    const int highest = xref.highest();
+    const bool marked = highest >= 0 && static_cast<std::size_t>(highest) <= 2 * xref.size() + 1024;
+    std::vector<bool> node_marks(marked ? static_cast<std::size_t>(highest) + 1 : 0);
+    std::set<QPDFObjGen> nodes;
+    const auto first_met = [&](QPDFObjGen id) {
+        const auto n = static_cast<std::size_t>(id.getObj());
+        if (id.getObj() < 0 || n >= node_marks.size()) {
+            return nodes.insert(id).second;
+        }
+        const bool met = node_marks[n];
+        node_marks[n] = true;
+        return !met;
+    };
+    first_met(root_id);
     struct Level {
         std::vector<QPDFObjGen> kids;
         std::size_t next;
         QPDFObjGen node;
+        InheritedAttributes::Entries inherited; // by the pages below it
     };
     std::vector<Level> levels;
-    levels.push_back({std::move(node.kids), 0, root_id});
+    levels.push_back({std::move(node.kids), 0, root_id, merged({}, node.attributes)});
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.kids.size()) {
@@ -1734,23 +1819,29 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
         if (kid == Kid::plain_page) {
             // A page inherits along its /Parent, whichever node lists it.
             list.inherit = list.inherit || parent != listing;
+            plainly_inherited = plainly_inherited && parent == listing;
+            if (plainly_inherited &&
+                (inherited->runs.empty() || inherited->runs.back().entries != level.inherited)) {
+                inherited->runs.push_back({list.pages.size(), level.inherited});
+            }
             list.pages.push_back(id);
             // More pages than the file has objects: one is listed twice (found here, not after the
             // reading of millions of kids that name one page).
             if (list.pages.size() > xref.size()) {
                 return std::nullopt;
             }
-        } else if ((kid == Kid::plain_node || by_qpdf(id)) && nodes.insert(id).second) {
+        } else if ((kid == Kid::plain_node || by_qpdf(id)) && first_met(id)) {
             // So does a node, whose attributes its pages take.
             list.inherit = list.inherit || node.bequeaths || (node.has_parent && node.parent != listing);
-            levels.push_back({std::move(node.kids), 0, id});
+            plainly_inherited = plainly_inherited && node.has_parent && node.parent == listing;
+            InheritedAttributes::Entries below = merged(level.inherited, node.attributes);
+            levels.push_back({std::move(node.kids), 0, id, std::move(below)});
         } else {
             return std::nullopt;
         }
     }
     // qpdf makes a page listed twice a page of its own. Each object number is marked as its page is met;
     // one met twice may be two generations of it, which the sort tells apart.
-    const int highest = xref.highest();
     bool again = static_cast<std::size_t>(std::max(highest, 0)) > 2 * xref.size() + 1024;
     if (!again) {
         std::vector<bool> met(static_cast<std::size_t>(highest) + 1);
@@ -1770,10 +1861,48 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
             return std::nullopt;
         }
     }
+    if (list.inherit && plainly_inherited) {
+        if (inherited->runs.empty()) {
+            inherited->runs.push_back({});
+        }
+        list.inherited = std::move(inherited);
+    }
     return list;
 }
 
 } // namespace
+
+const InheritedAttributes::Entries& InheritedAttributes::of(std::size_t page) const {
+    const auto after = std::upper_bound(runs.begin(), runs.end(), page,
+                                        [](std::size_t p, const Run& run) { return p < run.first; });
+    return std::prev(after)->entries;
+}
+
+std::string InheritedAttributes::dictionary(const Entries& entries) {
+    std::string text = "<<";
+    for (const auto& [key, value] : entries) {
+        text.append(key).append(" ").append(value).push_back(' ');
+    }
+    return text + ">>";
+}
+
+void InheritedAttributes::give(QPDF& qpdf, QPDFObjectHandle page, const Entries& entries) {
+    if (!page.isDictionary()) {
+        return;
+    }
+    static const std::string parent_key = "/Parent";
+    // Parsed once the page is found to lack one: a page asked for again holds them all.
+    QPDFObjectHandle values;
+    for (const auto& entry : entries) {
+        if (page.getKey(entry.first).isNull()) {
+            if (!values.isInitialized()) {
+                values = QPDFObjectHandle::parse(&qpdf, dictionary(entries));
+            }
+            page.replaceKey(entry.first, values.getKey(entry.first));
+        }
+    }
+    page.removeKey(parent_key);
+}
 
 // The catalog's object stream as give_all_but_nodes reads it before qpdf parses any of it: inflated within
 // the limit, its objects judged.
@@ -1908,6 +2037,7 @@ std::optional<PlainPages> PlainPagesAhead::take(QPDFObjGen root, const ObjectInd
 void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
                       const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
                       std::size_t size, const SourceFile& source, const std::vector<std::string>& keys,
+                      const InheritedAttributes* inherited,
                       const std::function<bool(int, QPDFObjectHandle)>& each) {
     // A copy of qpdf's table (and the index made of it) costs as much as the file is long, where a few pages
     // are read: the file's index is taken where there is one.
@@ -1924,10 +2054,31 @@ void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& obje
         QPDFObjectHandle page;
         if (file.read_kid(id, &values) == Kid::plain_page) {
             // The entries kept, parsed as one dictionary: qpdf takes "N G R" for a reference only within one.
+            // Those the page inherits follow its own, where it holds none (or null).
+            const auto wanted = [&keys](std::string_view key) {
+                return std::find(keys.begin(), keys.end(), key) != keys.end();
+            };
+            const auto null = [](std::string_view text) {
+                return text.substr(std::min(text.find_first_not_of(" \t\r\n\f", 0), text.size())) == "null";
+            };
+            const InheritedAttributes::Entries* given =
+                inherited ? &inherited->of(static_cast<std::size_t>(index)) : nullptr;
+            const auto gives = [given](std::string_view key) {
+                return given && std::any_of(given->begin(), given->end(),
+                                            [key](const auto& entry) { return entry.first == key; });
+            };
             kept = "<<";
             for (const auto& [key, text] : values) {
-                if (std::find(keys.begin(), keys.end(), key) != keys.end()) {
+                if (wanted(key) && !(gives(key) && null(text))) {
                     kept.append(key).append(text).push_back(' ');
+                }
+            }
+            if (given) {
+                for (const auto& [key, text] : *given) {
+                    const auto own = [&](const PageValue& v) { return v.first == key && !null(v.second); };
+                    if (wanted(key) && std::none_of(values.begin(), values.end(), own)) {
+                        kept.append(key).append(" ").append(text).push_back(' ');
+                    }
                 }
             }
             kept += ">>";

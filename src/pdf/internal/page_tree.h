@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace pdf::internal {
@@ -268,9 +269,35 @@ bool page_tree_depth_ok(QPDF& qpdf);
 // an object stream is given to qpdf as qpdf parses it there, with the other objects of that stream but the
 // nodes of the page tree, which qpdf then reads only when asked for them. A raised `stop` (when given) ends
 // the listing with none.
+// Where pages inherit, `inherited` tells what, where it is plain: every page's /Parent and every node's
+// below the root is the node that lists it, so that the walk up along /Parent meets the nodes the listing
+// came down through; none otherwise (the pages are then for a walk up their /Parent to tell).
+struct InheritedAttributes;
 struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
+    std::shared_ptr<const InheritedAttributes> inherited;
+};
+
+// What the pages of a plainly sound tree inherit from the nodes above them, read as the tree was listed:
+// for each run of pages in order, of each of /MediaBox, /CropBox, /Rotate and /Resources the value the
+// nearest node above them that holds one (not null) gives, as its text stands in the file (or as qpdf
+// unparses it, for a node qpdf read). A page that holds a key itself (not null) keeps its own.
+struct InheritedAttributes {
+    using Entries = std::vector<std::pair<std::string, std::string>>; // key with its slash, value text
+    struct Run {
+        std::size_t first = 0; // the run's first page, from 0
+        Entries entries;
+    };
+    std::vector<Run> runs; // by their first page, the first from page 0
+
+    // What page `page` (from 0) inherits.
+    const Entries& of(std::size_t page) const;
+    // The entries as the text of one dictionary, to parse as qpdf parses the file's objects.
+    static std::string dictionary(const Entries& entries);
+    // `page` (a page's dictionary, in memory) given the entries it lacks (or holds as null) of `entries`,
+    // parsed for `qpdf`, and its /Parent left out, so that nothing reads the nodes above it.
+    static void give(QPDF& qpdf, QPDFObjectHandle page, const Entries& entries);
 };
 class PlainPagesAhead;
 std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref, const char* bytes,
@@ -331,12 +358,14 @@ private:
 // index and a direct dictionary of its entries that `keys` names (names with their slash), each parsed as
 // qpdf parses it in the file (references to the file's objects), the same object for pages whose entries
 // read the same as the page's before; a null handle when the bytes no longer hold a plain page (the page is
-// then for qpdf to read). False from `each` ends the reading. `objects`: where the file's objects lie, when
-// known (else they are looked up in a copy of qpdf's cross-reference, made for the call). Throws what qpdf
-// throws.
+// then for qpdf to read). With `inherited` (the list's, when it has one), the entries `keys` names that a
+// page inherits are among its own. False from `each` ends the reading. `objects`: where the file's objects
+// lie, when known (else they are looked up in a copy of qpdf's cross-reference, made for the call). Throws
+// what qpdf throws.
 void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,
                       const std::vector<QPDFObjGen>& ids, int first, int last, const char* bytes,
                       std::size_t size, const SourceFile& source, const std::vector<std::string>& keys,
+                      const InheritedAttributes* inherited,
                       const std::function<bool(int, QPDFObjectHandle)>& each);
 
 // Leaves out of the page tree (in memory, not in the file) every kid that is a node (with /Kids) met

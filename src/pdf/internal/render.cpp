@@ -944,13 +944,19 @@ struct PageRenderer::Impl {
         // is shown.
         std::shared_ptr<const std::vector<QPDFObjGen>> pages;
         bool pages_inherit = true; // see PlainPages::inherit
+        // What the pages inherit, where the list tells it (PlainPages::inherited).
+        std::shared_ptr<const internal::InheritedAttributes> inherited;
         int page_count() const { return static_cast<int>(pages->size()); }
-        // A page that inherits nothing is cut from its node here, in memory, so that nothing reads the node:
-        // a node's /Kids of 100,000 pages are most of what showing one of them would read. A file read a
-        // run at a time gives the pages of the run read_run read last.
+        // A page that inherits nothing, or whose list tells what it inherits (which it is then given), is
+        // cut from its node here, in memory, so that nothing reads the node: a node's /Kids of 100,000
+        // pages are most of what showing one of them would read. A file read a run at a time gives the
+        // pages of the run read_run read last.
         QPDFObjectHandle page(int n) {
             QPDFObjectHandle object = qpdf->getObject((*pages)[n - 1]);
-            if (!pages_inherit && object.isDictionary())
+            if (inherited)
+                internal::InheritedAttributes::give(*qpdf, object,
+                                                    inherited->of(static_cast<std::size_t>(n - 1)));
+            else if (!pages_inherit && object.isDictionary())
                 object.removeKey("/Parent");
             return object;
         }
@@ -1020,12 +1026,14 @@ struct PageRenderer::Impl {
         const Header at = header_of(key);
         const bool header = at != Header::none;
         auto file = std::make_unique<File>();
-        // A file whose pages the import listed, none inheriting, is read a run of pages at a time, each as
-        // it is first shown (read_run).
-        if (bytes.objects && bytes.plain_pages && !bytes.pages_inherit && at == Header::first) {
+        // A file whose pages the import listed, none inheriting or the list telling what they inherit, is
+        // read a run of pages at a time, each as it is first shown (read_run).
+        if (bytes.objects && bytes.plain_pages && (!bytes.pages_inherit || bytes.inherited) &&
+            at == Header::first) {
             file->bytes = bytes.data;
             file->pages = bytes.plain_pages;
-            file->pages_inherit = false;
+            file->pages_inherit = bytes.pages_inherit;
+            file->inherited = bytes.inherited;
             file->objects = bytes.objects;
         }
         const auto listed = [](const std::vector<QPDFObjectHandle>& pages) {
@@ -1072,6 +1080,7 @@ struct PageRenderer::Impl {
                 if (bytes.plain_pages) {
                     file->pages = bytes.plain_pages;
                     file->pages_inherit = bytes.pages_inherit;
+                    file->inherited = bytes.inherited;
                 } else {
                     plain = internal::plain_page_list(*file->qpdf, xref, bytes.data.get(), bytes.size, key,
                                                       limit);
@@ -1082,6 +1091,7 @@ struct PageRenderer::Impl {
             if (plain) {
                 file->pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(plain->pages));
                 file->pages_inherit = plain->inherit;
+                file->inherited = plain->inherited;
             }
             if (!file->pages) {
                 // Checked before anything walks the tree: qpdf's readers and writer walk it recursively.
@@ -1171,8 +1181,20 @@ struct PageRenderer::Impl {
         const int count = std::min(run_pages, f.page_count() - first + 1);
         const std::vector<QPDFObjGen> run(f.pages->begin() + (first - 1),
                                           f.pages->begin() + (first - 1 + count));
+        // What the run's pages inherit, each dictionary once.
+        std::vector<std::string> inherited;
+        if (f.inherited) {
+            for (int n = 0; n < count; ++n) {
+                const auto& entries = f.inherited->of(static_cast<std::size_t>(first - 1 + n));
+                std::string text = internal::InheritedAttributes::dictionary(entries);
+                if (!entries.empty() &&
+                    std::find(inherited.begin(), inherited.end(), text) == inherited.end())
+                    inherited.push_back(std::move(text));
+            }
+        }
         bool too_large = false;
-        if (auto tail = internal::xref_for_pages(*f.objects, f.bytes.get(), f.size, f.key, run, &too_large)) {
+        if (auto tail = internal::xref_for_pages(*f.objects, f.bytes.get(), f.size, f.key, run, inherited,
+                                                 &too_large)) {
             if (!read(std::move(*tail))) {
                 f.run_first = first;
                 return std::nullopt;
