@@ -706,14 +706,13 @@ void add_named(const ResourceKind& kind, const std::string& name, QPDFObjectHand
 // the header of their data after ID where their filter, /F or /Filter, is one whose decoder goes by it,
 // whichever is more). Content is most of what a page draws, and every byte of it passes here: a byte is
 // told by a table, and a token is kept in place, so that the count costs a fraction of poppler's own
-// reading. `joined`: for the streams of a page's content, which poppler reads as one, so that a token may
-// run on from one into the next; it ends with release().
+// reading.
 class CountingSink final : public Pipeline {
 public:
     CountingSink(std::uint64_t& total, std::map<std::string, double>& drawn, double& inline_pixels,
-                 ContentNames& names, bool joined = false)
+                 ContentNames& names)
         : Pipeline("count", nullptr), total_(total), drawn_(drawn), inline_pixels_(inline_pixels),
-          names_(names), joined_(joined) {}
+          names_(names) {}
     void write(unsigned char const* data, size_t len) override {
         total_ += len;
         if (total_ > max_page_content_bytes)
@@ -721,19 +720,9 @@ public:
         for (size_t i = 0; i < len; ++i)
             take(data[i]);
     }
-    // A name cut by the end of a stream of joined content counts as it is too.
     void finish() override {
-        if (joined_) {
-            if (in_name_)
-                names_.add(decoded(name_));
-            return;
-        }
         take(' ');
         end_inline();
-    }
-    void release() {
-        joined_ = false;
-        finish();
     }
 
 private:
@@ -855,7 +844,6 @@ private:
     std::map<std::string, double>& drawn_;
     double& inline_pixels_;
     ContentNames& names_;
-    bool joined_;
     double inline_w_ = 0, inline_h_ = 0;
     double claimed_ = 0; // by /W and /H, of the inline image whose data is read
     std::string filter_; // its filter, the only one or the first of an array
@@ -870,24 +858,21 @@ private:
 
 // Reads content stream `i` of `load` for its names, bytes and the images and forms it draws; false past
 // max_page_content_bytes. Content that does not decode is poppler's to skip, and makes every name count.
-bool scan(PageLoad& load, std::size_t i, CountingSink& page_sink) {
+bool scan(PageLoad& load, std::size_t i) {
     QPDFObjectHandle stream = load.streams[i];
     std::map<std::string, double> own;
-    std::optional<CountingSink> sink;
-    if (i >= load.contents)
-        sink.emplace(load.content_bytes, own, load.inline_pixels, load.names);
+    CountingSink sink(load.content_bytes, i < load.contents ? load.page_drawn : own, load.inline_pixels,
+                      load.names);
     bool decoded = false, read = false;
     try {
         // qpdf takes what the sink throws for a warning, and stops.
-        read = stream.pipeStreamData(sink ? &*sink : &page_sink, &decoded, 0, qpdf_dl_generalized);
+        read = stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized);
     } catch (const std::exception&) {
     }
     if (!read || !decoded)
         load.names.everything = true;
     if (load.content_bytes > max_page_content_bytes)
         return false;
-    if (i + 1 == load.contents)
-        page_sink.release();
     if (i >= load.contents && stream.isIndirect())
         load.drawn_in[stream.getObjGen()] = std::move(own);
     return true;
@@ -932,14 +917,13 @@ PageLoad page_load(QPDFObjectHandle page) {
             }
         }
     }
-    CountingSink page_sink(load.content_bytes, load.page_drawn, load.inline_pixels, load.names, true);
     // Per resources dictionary: how many of the names found were looked up in it, or all its entries.
     std::vector<std::size_t> looked;
     std::vector<char> whole;
     std::size_t scanned = 0;
     do {
         for (; scanned < load.streams.size(); ++scanned) {
-            if (!scan(load, scanned, page_sink)) {
+            if (!scan(load, scanned)) {
                 load.names.everything = true;
                 return load;
             }

@@ -1,0 +1,217 @@
+// A page is rendered from what its content draws: resources it names and never draws are neither read nor
+// copied for poppler, whatever their size; every way content reaches a resource still reaches it; a drawn
+// stream too large to copy is told by its name. The large streams are holes in sparse files: they cost no
+// disk, and a read of one costs what its size says.
+#include "pdf/document.h"
+#include "pdf_tools.h"
+#include "support/child_process.h"
+#include "support/hang_limit.h"
+#include "support/test_paths.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An object of a fixture: `text`, or a stream of `hole` bytes the file does not hold (a sparse stretch).
+struct Object {
+    std::string text;
+    std::uint64_t hole = 0; // with text as the stream's dictionary entries
+};
+
+// Object n is objects[n - 1]; object 1 is the catalog.
+void write_sparse_pdf(const std::string& path, const std::vector<Object>& objects) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "%PDF-1.7\n";
+    std::vector<std::uint64_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(static_cast<std::uint64_t>(out.tellp()));
+        out << i + 1 << " 0 obj\n";
+        if (objects[i].hole == 0) {
+            out << objects[i].text;
+        } else {
+            out << "<<" << objects[i].text << " /Length " << objects[i].hole << " >>\nstream\n";
+            out.seekp(static_cast<std::streamoff>(objects[i].hole), std::ios::cur);
+            out << "\nendstream";
+        }
+        out << "\nendobj\n";
+    }
+    const auto xref = static_cast<std::uint64_t>(out.tellp());
+    out << "xref\n0 " << objects.size() + 1 << "\n0000000000 65535 f \n";
+    char entry[32];
+    for (const std::uint64_t o : offsets) {
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
+        out << entry;
+    }
+    out << "trailer\n<< /Size " << objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n"
+        << xref << "\n%%EOF\n";
+}
+
+using pdftest::stream;
+
+constexpr std::uint64_t gib = std::uint64_t{1} << 30;
+const std::string gray_pixel = " /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                               "/ColorSpace /DeviceGray";
+// A huge image: 2^16 x 2^16 grey pixels, 4 GiB and some, all in a hole.
+const Object huge_image{" /Type /XObject /Subtype /Image /Width 65536 /Height 65537 /BitsPerComponent 8 "
+                        "/ColorSpace /DeviceGray",
+                        65536ull * 65537ull};
+
+// Imports page 1 of `path` and renders it at 72 dpi, 200 x 200 pixels: "" and the grey of the pixel
+// under each of `points` (x, y from the page's lower-left corner), or the status of the render.
+std::string render_page(const std::string& path, const std::vector<std::pair<int, int>>& points) {
+    pdf::Document doc;
+    if (!doc.open_import_file(path) || !doc.create_new_pdf() || !doc.import_pdf_page(1))
+        return "import failed";
+    const auto raster = doc.render_page(1, 200, 200);
+    if (!raster)
+        return raster.status.message();
+    std::string grays;
+    for (const auto& [x, y] : points)
+        grays += std::to_string(raster.value.pixel(x, 199 - y).r) + " ";
+    return grays;
+}
+
+// Runs `work` in a child whose memory is capped at 2 GiB (a copy of a 4 GiB stream fails there at once
+// rather than taking the machine's memory) and gives what it returned.
+std::string in_child(const std::function<std::string()>& work) {
+    const auto o =
+        mergix_test::run_in_child(work, static_cast<int>(mergix_test::hang_limit_seconds(2)), 2 * gib);
+    EXPECT_EQ(o.how, mergix_test::child_outcome::ended) << "signal " << o.signal;
+    EXPECT_LT(o.peak_mib, 500);
+    return o.output;
+}
+
+} // namespace
+
+// One page that reaches a small black image in seven ways, each in a 20 pt cell of its own: by a name
+// written with an escape, from a form's own resources, from a form that has none (poppler looks the name up
+// in the page's), from a tiling pattern's, a Type 3 glyph's and a soft mask's resources, and as the colour
+// space of an inline image. It names an image of more than 4 GiB on the page and in a form, and draws
+// neither: the page shows as pdftoppm shows it, in a child capped at 2 GiB, as fast as a small page.
+TEST(PdfRenderResources, APageDrawsWhatItsContentReachesAndReadsNothingElse) {
+    const std::string img = "5 0 R", white = "6 0 R", big = "7 0 R";
+    const std::string content = "q 20 0 0 20 10 170 cm /Im#31 Do Q\n"
+                                "q 1 0 0 1 40 170 cm /Fm0 Do Q\n"
+                                "q 1 0 0 1 70 170 cm /Fm1 Do Q\n"
+                                "/Pattern cs /P0 scn 100 170 20 20 re f\n"
+                                "BT /T3 20 Tf 130 170 Td (a) Tj ET\n"
+                                "q /GS0 gs 0 g 160 170 20 20 re f Q\n"
+                                "q 20 0 0 20 10 130 cm BI /W 1 /H 1 /BPC 8 /CS /Ind ID \x01 EI Q\n";
+    const std::vector<Object> objects = {
+        {"<< /Type /Catalog /Pages 2 0 R >>"},
+        {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+        {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << "
+         "/Im1 " +
+         img + " /Up " + img + " /Big " + big +
+         " /Fm0 8 0 R /Fm1 9 0 R >> /Pattern << /P0 10 0 R >> /Font << /T3 11 0 R "
+         ">> /ExtGState << /GS0 13 0 R >> /ColorSpace << /Ind [/Indexed /DeviceGray 1 <FF00>] >> >> >>"},
+        {stream(content)},
+        {stream(std::string(1, '\0'), gray_pixel)},
+        {stream(std::string(1, '\xFF'), gray_pixel)},
+        huge_image,
+        {stream("q 20 0 0 20 0 0 cm /In Do Q",
+                " /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << "
+                "/XObject << /In " +
+                    img + " /Huge " + big + " >> >>")},
+        {stream("q 20 0 0 20 0 0 cm /Up Do Q", " /Type /XObject /Subtype /Form /BBox [0 0 20 20]")},
+        {stream("q 20 0 0 20 0 0 cm /Pi Do Q", " /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 20 20] "
+                                               "/XStep 20 /YStep 20 /Resources << /XObject << /Pi " +
+                                                   img + " >> >>")},
+        {"<< /Type /Font /Subtype /Type3 /FontBBox [0 0 20 20] /FontMatrix [0.05 0 0 0.05 0 0] /FirstChar 97 "
+         "/LastChar 97 /Widths [20] /Encoding << /Differences [97 /a] >> /CharProcs << /a 12 0 R >> "
+         "/Resources "
+         "<< /XObject << /Gl " +
+         img + " >> >> >>"},
+        {stream("20 0 d0 q 20 0 0 20 0 0 cm /Gl Do Q")},
+        {"<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 14 0 R >> >>"},
+        {stream("q 20 0 0 20 160 170 cm /Sm Do Q",
+                " /Type /XObject /Subtype /Form /BBox [0 0 200 200] /Group << "
+                "/S /Transparency /CS /DeviceGray >> /Resources << /XObject << "
+                "/Sm " +
+                    white + " >> >>")},
+    };
+    const std::string path = mergix_test::output_path("render_drawn/reached.pdf");
+    write_sparse_pdf(path, objects);
+    // The middle of each cell, then a point drawn by none.
+    const std::vector<std::pair<int, int>> cells = {{20, 180},  {50, 180},  {80, 180}, {110, 180},
+                                                    {140, 180}, {170, 180}, {20, 140}, {100, 100}};
+    const std::string expected = "0 0 0 0 0 0 0 255 ";
+    const pdftest::Pixmap shown = pdftest::render(path, 1);
+    ASSERT_EQ(shown.width, 200);
+    std::string theirs;
+    for (const auto& [x, y] : cells)
+        theirs += std::to_string(shown.gray(x, 199 - y)) + " ";
+    ASSERT_EQ(theirs, expected) << "the fixture is not drawn so by poppler";
+    EXPECT_EQ(in_child([&] { return render_page(path, cells); }), expected);
+}
+
+// A stream stored in more than 4 GiB that the page draws is refused, by the name the content draws it by,
+// whether it is drawn by the page, from a form's resources or as a font's program, in a child capped at
+// 2 GiB that a copy of it would overrun.
+TEST(PdfRenderResources, ADrawnStreamTooLargeToCopyIsToldByName) {
+    struct Case {
+        const char* name;
+        std::string content, resources;
+        std::vector<Object> more; // objects 6 on
+        const char* told;
+    };
+    const Case cases[] = {
+        {"image", "q 20 0 0 20 0 0 cm /Big Do Q", "/XObject << /Big 5 0 R >>", {}, "its image /Big"},
+        {"in_a_form",
+         "/Fm0 Do",
+         "/XObject << /Fm0 6 0 R >>",
+         {{stream("/Big Do",
+                  " /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /XObject << /Big "
+                  "5 0 R >> >>")}},
+         "its image /Big"},
+        {"font_program",
+         "BT /F9 12 Tf 10 10 Td (a) Tj ET",
+         "/Font << /F9 6 0 R >>",
+         {{"<< /Type /Font /Subtype /TrueType /BaseFont /Huge /FirstChar 97 /LastChar 97 /Widths [500] "
+           "/FontDescriptor 7 0 R >>"},
+          {"<< /Type /FontDescriptor /FontName /Huge /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
+           "/Ascent "
+           "900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 5 0 R >>"}},
+         "its font /F9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Object> objects = {
+            {"<< /Type /Catalog /Pages 2 0 R >>"},
+            {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+            {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << " +
+             c.resources + " >> >>"},
+            {stream(c.content)},
+            huge_image,
+        };
+        objects.insert(objects.end(), c.more.begin(), c.more.end());
+        const std::string path = mergix_test::output_path(std::string("render_drawn/") + c.name + ".pdf");
+        write_sparse_pdf(path, objects);
+        EXPECT_EQ(in_child([&] { return render_page(path, {}); }),
+                  "damaged: " + path + ": page 1: " + c.told + " is stored in more bytes than can be drawn");
+    }
+}
+
+// Content that qpdf does not decode (run-length encoded, which poppler decodes) names what it names out of
+// sight: every resource of the page is kept, and the image it draws shows.
+TEST(PdfRenderResources, ContentThatCannotBeReadPlainlyKeepsEveryResource) {
+    // Two literal runs, the second in the midst of the name: /Im0 is nowhere in the stream as it is stored.
+    const std::string first = "q 20 0 0 20 10 170 cm /I", second = "m0 Do Q";
+    const std::string encoded = std::string(1, static_cast<char>(first.size() - 1)) + first +
+                                std::string(1, static_cast<char>(second.size() - 1)) + second + "\x80";
+    const std::string path = mergix_test::output_path("render_drawn/run_length.pdf");
+    write_sparse_pdf(path, {
+                               {"<< /Type /Catalog /Pages 2 0 R >>"},
+                               {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                               {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                                "/Resources << /XObject << /Im0 5 0 R >> >> >>"},
+                               {stream(encoded, " /Filter /RunLengthDecode")},
+                               {stream(std::string(1, '\0'), gray_pixel)},
+                           });
+    EXPECT_EQ(render_page(path, {{20, 180}, {100, 100}}), "0 255 ");
+}
