@@ -75,6 +75,10 @@ enum class Carry {
 // The detail of import_page_box for a media box that is there but holds no rectangle.
 inline constexpr const char* media_box_unreadable = "page whose media box cannot be read";
 
+// How the detail of a render refused for a stream that the page draws, stored in more bytes than a copy for
+// drawing may hold, ends: "<file>: page <n>: its image /Im0 " (the stream as the page names it) and this.
+inline constexpr const char* drawn_stream_too_large = "is stored in more bytes than can be drawn";
+
 class Document {
 public:
     // An empty engine: no document, no import files, default settings.
@@ -558,7 +562,9 @@ public:
 
     // Output page `page` rendered into exactly width_px x height_px pixels, showing the displayed-size box
     // turned by /Rotate, on white paper. Only pages imported whole can be rendered (`not_supported`
-    // otherwise). `page_out_of_range`; sizes below 1 or above 100 megapixels give `invalid_argument`.
+    // otherwise). `page_out_of_range`; sizes below 1 or above 100 megapixels give `invalid_argument`. What
+    // the page's content does not name of its resources is not read; a page that draws a stream stored in
+    // more than 4 GiB is `damaged`, told as drawn_stream_too_large says.
     Result<Raster> render_page(int page, int width_px, int height_px);
 
     // The same as the page prints, for the grey test: only annotations that print are drawn, and every

@@ -17,52 +17,21 @@
 
 namespace {
 
-// An object of a fixture: `text`, or a stream of `hole` bytes the file does not hold (a sparse stretch).
-struct Object {
-    std::string text;
-    std::uint64_t hole = 0; // with text as the stream's dictionary entries
-};
-
-// Object n is objects[n - 1]; object 1 is the catalog.
-void write_sparse_pdf(const std::string& path, const std::vector<Object>& objects) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "%PDF-1.7\n";
-    std::vector<std::uint64_t> offsets;
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        offsets.push_back(static_cast<std::uint64_t>(out.tellp()));
-        out << i + 1 << " 0 obj\n";
-        if (objects[i].hole == 0) {
-            out << objects[i].text;
-        } else {
-            out << "<<" << objects[i].text << " /Length " << objects[i].hole << " >>\nstream\n";
-            out.seekp(static_cast<std::streamoff>(objects[i].hole), std::ios::cur);
-            out << "\nendstream";
-        }
-        out << "\nendobj\n";
-    }
-    const auto xref = static_cast<std::uint64_t>(out.tellp());
-    out << "xref\n0 " << objects.size() + 1 << "\n0000000000 65535 f \n";
-    char entry[32];
-    for (const std::uint64_t o : offsets) {
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
-        out << entry;
-    }
-    out << "trailer\n<< /Size " << objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n"
-        << xref << "\n%%EOF\n";
-}
-
+using pdftest::SparseObject;
 using pdftest::stream;
+using pdftest::write_sparse_pdf;
 
 constexpr std::uint64_t gib = std::uint64_t{1} << 30;
 const std::string gray_pixel = " /Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
                                "/ColorSpace /DeviceGray";
-// A huge image: 2^16 x 2^16 grey pixels, 4 GiB and some, all in a hole.
-const Object huge_image{" /Type /XObject /Subtype /Image /Width 65536 /Height 65537 /BitsPerComponent 8 "
-                        "/ColorSpace /DeviceGray",
-                        65536ull * 65537ull};
+// A huge image: 65,536 x 65,537 grey pixels, 4 GiB and some, all in a hole.
+const SparseObject huge_image{
+    " /Type /XObject /Subtype /Image /Width 65536 /Height 65537 /BitsPerComponent 8 "
+    "/ColorSpace /DeviceGray",
+    65536ull * 65537ull};
 
-// Imports page 1 of `path` and renders it at 72 dpi, 200 x 200 pixels: "" and the grey of the pixel
-// under each of `points` (x, y from the page's lower-left corner), or the status of the render.
+// Imports page 1 of `path` and renders it at 72 dpi, 200 x 200 pixels: the grey of the pixel under each of
+// `points` (x, y from the page's lower-left corner), or the status of the render.
 std::string render_page(const std::string& path, const std::vector<std::pair<int, int>>& points) {
     pdf::Document doc;
     if (!doc.open_import_file(path) || !doc.create_new_pdf() || !doc.import_pdf_page(1))
@@ -102,7 +71,7 @@ TEST(PdfRenderResources, APageDrawsWhatItsContentReachesAndReadsNothingElse) {
                                 "BT /T3 20 Tf 130 170 Td (a) Tj ET\n"
                                 "q /GS0 gs 0 g 160 170 20 20 re f Q\n"
                                 "q 20 0 0 20 10 130 cm BI /W 1 /H 1 /BPC 8 /CS /Ind ID \x01 EI Q\n";
-    const std::vector<Object> objects = {
+    const std::vector<SparseObject> objects = {
         {"<< /Type /Catalog /Pages 2 0 R >>"},
         {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
         {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << /XObject << "
@@ -157,7 +126,7 @@ TEST(PdfRenderResources, ADrawnStreamTooLargeToCopyIsToldByName) {
     struct Case {
         const char* name;
         std::string content, resources;
-        std::vector<Object> more; // objects 6 on
+        std::vector<SparseObject> more; // objects 6 on
         const char* told;
     };
     const Case cases[] = {
@@ -181,7 +150,7 @@ TEST(PdfRenderResources, ADrawnStreamTooLargeToCopyIsToldByName) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Object> objects = {
+        std::vector<SparseObject> objects = {
             {"<< /Type /Catalog /Pages 2 0 R >>"},
             {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
             {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << " +

@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/document.h"
 #include "pdf/internal/byte_classes.h"
 #include "pdf/internal/deep_objects.h"
 #include "pdf/internal/document_import.h"
@@ -1014,7 +1015,7 @@ struct FormCount {
 std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::uint64_t>& data_sizes) {
     PageLoad load = page_load(page);
     if (!load.too_large.empty())
-        return load.too_large + " is stored in more bytes than can be drawn";
+        return load.too_large + " " + drawn_stream_too_large;
     if (load.pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
     if (load.content_bytes > max_page_content_bytes)
