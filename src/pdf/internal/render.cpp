@@ -918,10 +918,10 @@ PageLoad page_load(QPDFObjectHandle page) {
             }
         }
     }
-    // Per resources dictionary: how many of the names found were looked up in it, or all its entries.
-    std::vector<std::size_t> looked;
-    std::vector<char> whole;
-    std::size_t scanned = 0;
+    // Each entry of a resources dictionary reached is added once its name is found, and waits until then:
+    // each entry and each name is looked at once, however deep the forms and however many the names.
+    std::map<std::string, std::vector<std::pair<const ResourceKind*, QPDFObjectHandle>>> waiting;
+    std::size_t scanned = 0, placed = 0, matched = 0;
     do {
         for (; scanned < load.streams.size(); ++scanned) {
             if (!scan(load, scanned)) {
@@ -929,34 +929,39 @@ PageLoad page_load(QPDFObjectHandle page) {
                 return load;
             }
         }
-        for (std::size_t r = 0; r < load.resources.size(); ++r) {
-            looked.resize(load.resources.size(), 0);
-            whole.resize(load.resources.size(), 0);
-            const bool every = load.names.everything;
-            if (whole[r] || (!every && looked[r] == load.names.found.size()))
-                continue;
-            QPDFObjectHandle resources = load.resources[r];
+        for (; placed < load.resources.size(); ++placed) {
+            QPDFObjectHandle resources = load.resources[placed];
             for (const ResourceKind& kind : resource_kinds) {
                 QPDFObjectHandle named = resources.getKey(kind.key);
                 if (!named.isDictionary())
                     continue;
-                if (every) {
-                    for (auto& [name, item] : named.ditems())
+                for (auto& [name, item] : named.ditems()) {
+                    if (load.names.has(name))
                         add_named(kind, name, item, load);
-                    continue;
-                }
-                for (std::size_t n = looked[r]; n < load.names.found.size(); ++n) {
-                    const std::string name = load.names.found[n];
-                    if (named.hasKey(name))
-                        add_named(kind, name, named.getKey(name), load);
+                    else
+                        waiting[name].emplace_back(&kind, item);
                 }
             }
-            looked[r] = load.names.found.size();
-            whole[r] = every;
         }
-    } while (scanned < load.streams.size());
+        for (; matched < load.names.found.size() && !waiting.empty(); ++matched) {
+            const auto it = waiting.find(load.names.found[matched]);
+            if (it == waiting.end())
+                continue;
+            const auto entries = std::move(it->second);
+            waiting.erase(it);
+            for (const auto& [kind, item] : entries)
+                add_named(*kind, load.names.found[matched], item, load);
+        }
+        if (load.names.everything) {
+            for (auto& [name, entries] : waiting)
+                for (const auto& [kind, item] : entries)
+                    add_named(*kind, name, item, load);
+            waiting.clear();
+        }
+    } while (scanned < load.streams.size() || placed < load.resources.size());
     return load;
 }
+
 // Poppler draws a form as often as the content says, however deep: forms that each draw the next twice,
 // forty deep, are a trillion forms. A page that draws more forms than this is not rendered.
 constexpr double max_page_form_draws = 1e6;
