@@ -184,3 +184,31 @@ TEST(PdfRenderResources, ContentThatCannotBeReadPlainlyKeepsEveryResource) {
                            });
     EXPECT_EQ(render_page(path, {{20, 180}, {100, 100}}), "0 255 ");
 }
+
+// Pages that share their resources each draw an image of their own: what one page's copy leaves out is the
+// file's again for the next, alone or in a run of pages, whichever is shown first.
+TEST(PdfRenderResources, PagesSharingResourcesEachKeepWhatTheyDraw) {
+    const std::string path = mergix_test::output_path("render_drawn/shared.pdf");
+    write_sparse_pdf(path, {
+                               {"<< /Type /Catalog /Pages 2 0 R >>"},
+                               {"<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 200 200] "
+                                "/Resources 5 0 R >>"},
+                               {"<< /Type /Page /Parent 2 0 R /Contents 6 0 R >>"},
+                               {"<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>"},
+                               {"<< /XObject << /ImA 8 0 R /ImB 8 0 R >> >>"},
+                               {stream("q 20 0 0 20 10 170 cm /ImA Do Q")},
+                               {stream("q 20 0 0 20 100 100 cm /ImB Do Q")},
+                               {stream(std::string(1, '\0'), gray_pixel)},
+                           });
+    pdf::Document doc;
+    ASSERT_TRUE(doc.open_import_file(path) && doc.create_new_pdf() && doc.import_pdf_page(1) &&
+                doc.import_pdf_page(2));
+    for (const int page : {1, 2, 1, 2}) {
+        SCOPED_TRACE(page);
+        const auto raster = doc.render_page(page, 200, 200);
+        ASSERT_TRUE(raster.ok()) << raster.status.message();
+        const auto gray = [&](int x, int y) { return raster.value.pixel(x, 199 - y).r; };
+        EXPECT_EQ(gray(20, 180), page == 1 ? 0 : 255);
+        EXPECT_EQ(gray(110, 110), page == 2 ? 0 : 255);
+    }
+}

@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
@@ -1052,40 +1053,50 @@ std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::ui
 // Takes out of the resources of `pages`, and of what they draw, the entries that no content of theirs
 // names, for as long as it lives: a copy of the pages made meanwhile holds only what they draw (an image
 // of a gigabyte that a page names and does not draw is neither read nor written), and the file's objects
-// are as they were once it goes. Nothing is taken where some page's content could not be read plainly.
+// are as they were once it goes. Nothing is taken where some page's content could not be read plainly, or
+// qpdf cannot read what a page reaches.
 class UnnamedLeftOut {
 public:
     explicit UnnamedLeftOut(const std::vector<QPDFObjectHandle>& pages) {
         ContentNames names;
         std::vector<QPDFObjectHandle> resources;
-        for (const QPDFObjectHandle& page : pages) {
-            PageLoad load = page_load(page);
-            if (load.names.everything)
-                return;
-            for (const std::string& name : load.names.found)
-                names.add(name);
-            resources.insert(resources.end(), load.resources.begin(), load.resources.end());
+        try {
+            for (const QPDFObjectHandle& page : pages) {
+                PageLoad load = page_load(page);
+                if (load.names.everything)
+                    return;
+                for (const std::string& name : load.names.found)
+                    names.add(name);
+                resources.insert(resources.end(), load.resources.begin(), load.resources.end());
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // What qpdf cannot read of a page is the copy's to meet.
+            return;
         }
         if (names.everything)
             return;
-        for (QPDFObjectHandle dict : resources) {
-            for (const ResourceKind& kind : resource_kinds) {
-                QPDFObjectHandle named = dict.getKey(kind.key);
-                if (!named.isDictionary())
-                    continue;
-                for (const std::string& key : named.getKeys()) {
-                    if (!names.has(key)) {
-                        taken_.push_back({named, key, named.getKey(key)});
-                        named.removeKey(key);
+        try {
+            for (QPDFObjectHandle dict : resources) {
+                for (const ResourceKind& kind : resource_kinds) {
+                    QPDFObjectHandle named = dict.getKey(kind.key);
+                    if (!named.isDictionary())
+                        continue;
+                    for (const std::string& key : named.getKeys()) {
+                        if (!names.has(key)) {
+                            taken_.push_back({named, key, named.getKey(key)});
+                            named.removeKey(key);
+                        }
                     }
                 }
             }
+        } catch (...) {
+            put_back();
+            throw;
         }
     }
-    ~UnnamedLeftOut() {
-        for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
-            it->from.replaceKey(it->key, it->value);
-    }
+    ~UnnamedLeftOut() { put_back(); }
     UnnamedLeftOut(const UnnamedLeftOut&) = delete;
     UnnamedLeftOut& operator=(const UnnamedLeftOut&) = delete;
 
@@ -1096,6 +1107,12 @@ private:
         QPDFObjectHandle value;
     };
     std::vector<Taken> taken_;
+
+    void put_back() {
+        for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
+            it->from.replaceKey(it->key, it->value);
+        taken_.clear();
+    }
 };
 
 // Pages are copied for poppler in runs of this many: a file of thousands of pages shows its first page
