@@ -107,11 +107,12 @@ inline std::string listed_page_with(const std::string& from, const std::string& 
     return page;
 }
 
-// An object of write_sparse_pdf: `text`, or a stream of `hole` bytes that the file does not hold (a sparse
-// stretch of it, which costs no disk), `text` its dictionary's entries.
+// An object of write_sparse_pdf: `text`, or a stream of `start` and then `hole` bytes that the file does not
+// hold (a sparse stretch of it, which costs no disk), `text` its dictionary's entries.
 struct SparseObject {
     std::string text;
     std::uint64_t hole = 0;
+    std::string start{};
 };
 
 // Writes a PDF as write_raw_pdf does, of objects that may be holes.
@@ -125,7 +126,9 @@ inline void write_sparse_pdf(const std::string& path, const std::vector<SparseOb
         if (objects[i].hole == 0) {
             out << objects[i].text;
         } else {
-            out << "<<" << objects[i].text << " /Length " << objects[i].hole << " >>\nstream\n";
+            out << "<<" << objects[i].text << " /Length " << objects[i].start.size() + objects[i].hole
+                << " >>\nstream\n"
+                << objects[i].start;
             out.seekp(static_cast<std::streamoff>(objects[i].hole), std::ios::cur);
             out << "\nendstream";
         }

@@ -2,6 +2,7 @@
 // copied for poppler, whatever their size; every way content reaches a resource still reaches it; a drawn
 // stream too large to copy is told by its name. The large streams are holes in sparse files: they cost no
 // disk, and a read of one costs what its size says.
+#include "hostile_pdfs.h"
 #include "pdf/document.h"
 #include "pdf_tools.h"
 #include "support/child_process.h"
@@ -119,21 +120,57 @@ TEST(PdfRenderResources, APageDrawsWhatItsContentReachesAndReadsNothingElse) {
     EXPECT_EQ(in_child([&] { return render_page(path, cells); }), expected);
 }
 
-// A stream stored in more than 4 GiB that the page draws is refused, by the name the content draws it by,
-// whether it is drawn by the page, from a form's resources or as a font's program, in a child capped at
-// 2 GiB that a copy of it would overrun.
-TEST(PdfRenderResources, ADrawnStreamTooLargeToCopyIsToldByName) {
+// An 8 x 8 black JPEG of 160 bytes.
+const std::string black_jpeg(
+    "\xff\xd8\xff\xe0\x00\x10\x4a\x46\x49\x46\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00\xff\xdb\x00\x43"
+    "\x00\x03\x02\x02\x02\x02\x02\x03\x02\x02\x02\x03\x03\x03\x03\x04\x06\x04\x04\x04\x04\x04\x08\x06"
+    "\x06\x05\x06\x09\x08\x0a\x0a\x09\x08\x09\x09\x0a\x0c\x0f\x0c\x0a\x0b\x0e\x0b\x09\x09\x0d\x11\x0d"
+    "\x0e\x0f\x10\x10\x11\x10\x0a\x0c\x12\x13\x12\x10\x13\x0f\x10\x10\x10\xff\xc0\x00\x0b\x08\x00\x08"
+    "\x00\x08\x01\x01\x11\x00\xff\xc4\x00\x14\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\x00\x09\xff\xc4\x00\x14\x10\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+    "\x00\x00\xff\xda\x00\x08\x01\x01\x00\x00\x3f\x00\x2a\x9f\xff\xd9",
+    160);
+
+// A stream stored in more than 4 GiB that the page draws is drawn where its decoding reads less than that
+// of it (a JPEG, or deflated data, that ends before the hole that follows): the copy holds what is read.
+// Otherwise the page is refused by the name the content draws it by, whether it is drawn by the page, from a
+// form's resources or as a font's program. In a child capped at 2 GiB, which a copy of the stream whole
+// would overrun.
+TEST(PdfRenderResources, ADrawnStreamPast4GiBIsDrawnFromWhatItsDecodingReadsOrToldByName) {
+    const std::string image = " /Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 "
+                              "/ColorSpace /DeviceGray";
     struct Case {
         const char* name;
         std::string content, resources;
+        SparseObject big;               // object 5
         std::vector<SparseObject> more; // objects 6 on
-        const char* told;
+        const char* told;               // none: drawn
     };
+    const std::string drawn = "q 100 0 0 100 50 50 cm /Big Do Q";
     const Case cases[] = {
-        {"image", "q 20 0 0 20 0 0 cm /Big Do Q", "/XObject << /Big 5 0 R >>", {}, "its image /Big"},
+        {"jpeg",
+         drawn,
+         "/XObject << /Big 5 0 R >>",
+         {image + " /Filter /DCTDecode", 5 * gib, black_jpeg},
+         {},
+         nullptr},
+        {"deflated",
+         drawn,
+         "/XObject << /Big 5 0 R >>",
+         {image + " /Filter [/FlateDecode]", 5 * gib, hostile_pdfs::deflated(std::string(64, '\0'))},
+         {},
+         nullptr},
+        {"image", drawn, "/XObject << /Big 5 0 R >>", huge_image, {}, "its image /Big"},
+        {"jpeg_without_end",
+         drawn,
+         "/XObject << /Big 5 0 R >>",
+         {image + " /Filter /DCTDecode", 5 * gib, black_jpeg.substr(0, 150)},
+         {},
+         "its image /Big"},
         {"in_a_form",
          "/Fm0 Do",
          "/XObject << /Fm0 6 0 R >>",
+         huge_image,
          {{stream("/Big Do",
                   " /Type /XObject /Subtype /Form /BBox [0 0 20 20] /Resources << /XObject << /Big "
                   "5 0 R >> >>")}},
@@ -141,11 +178,11 @@ TEST(PdfRenderResources, ADrawnStreamTooLargeToCopyIsToldByName) {
         {"font_program",
          "BT /F9 12 Tf 10 10 Td (a) Tj ET",
          "/Font << /F9 6 0 R >>",
+         huge_image,
          {{"<< /Type /Font /Subtype /TrueType /BaseFont /Huge /FirstChar 97 /LastChar 97 /Widths [500] "
            "/FontDescriptor 7 0 R >>"},
           {"<< /Type /FontDescriptor /FontName /Huge /Flags 32 /FontBBox [0 0 1000 1000] /ItalicAngle 0 "
-           "/Ascent "
-           "900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 5 0 R >>"}},
+           "/Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 /FontFile2 5 0 R >>"}},
          "its font /F9"},
     };
     for (const Case& c : cases) {
@@ -156,13 +193,19 @@ TEST(PdfRenderResources, ADrawnStreamTooLargeToCopyIsToldByName) {
             {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << " +
              c.resources + " >> >>"},
             {stream(c.content)},
-            huge_image,
+            c.big,
         };
         objects.insert(objects.end(), c.more.begin(), c.more.end());
         const std::string path = mergix_test::output_path(std::string("render_drawn/") + c.name + ".pdf");
         write_sparse_pdf(path, objects);
-        EXPECT_EQ(in_child([&] { return render_page(path, {}); }),
-                  "damaged: " + path + ": page 1: " + c.told + " is stored in more bytes than can be drawn");
+        const std::string told = in_child([&] { return render_page(path, {{100, 100}, {10, 10}}); });
+        if (c.told) {
+            EXPECT_EQ(told, "damaged: " + path + ": page 1: " + c.told +
+                                " is stored in more bytes than can be drawn");
+        } else {
+            EXPECT_EQ(pdftest::render(path, 1).gray(100, 99), 0) << "poppler does not draw the fixture so";
+            EXPECT_EQ(told, "0 255 ");
+        }
     }
 }
 

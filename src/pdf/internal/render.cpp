@@ -43,6 +43,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <zlib.h>
 
 // Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
 #include <GfxState.h>
@@ -466,9 +467,10 @@ constexpr double max_page_image_pixels = double(std::int64_t{1} << 30);
 constexpr std::uint64_t max_page_content_bytes = std::uint64_t{512} << 20;
 
 // The copy poppler reads is held in memory, and qpdf holds a stream some three times over as it writes it
-// there (an image of 4.3 GB took 13.5 GB and 40 seconds): a page that draws a stream stored in more bytes
-// than this is not rendered.
-constexpr double max_drawn_stream_bytes = double(std::uint64_t{4} << 30);
+// there (an image of 4.3 GB took 13.5 GB and 40 seconds): of a stream drawn that is stored in more bytes
+// than this, the copy holds what its decoding reads (drawn_length), and a page that draws one whose
+// decoding reads more is not rendered.
+constexpr std::uint64_t max_drawn_stream_bytes = std::uint64_t{4} << 30;
 
 // The names that a page's content holds, and the content of what it draws: what its resources may be asked
 // for. Poppler looks a name up in the resources of the form (pattern, glyph, appearance) it is drawn in,
@@ -508,15 +510,16 @@ struct PageLoad {
     double inline_pixels = 0;
     std::map<std::string, double> page_drawn;                     // Do names of the page's content
     std::map<QPDFObjGen, std::map<std::string, double>> drawn_in; // of each other content stream
-    std::string drawing;   // what is being added, as a refusal tells it ("its image /Im0")
-    std::string too_large; // the first stream drawn stored in more than max_drawn_stream_bytes, so told
+    std::string drawing; // what is being added, as a refusal tells it ("its image /Im0")
+    // The streams drawn that are stored in more than max_drawn_stream_bytes, each as a refusal tells it.
+    std::vector<std::pair<QPDFObjectHandle, std::string>> huge;
     bool first_time(QPDFObjectHandle o) { return !o.isIndirect() || seen.insert(o.getObjGen()).second; }
     void stored(QPDFObjectHandle stream) {
-        if (!too_large.empty() || !stream.isStream())
+        if (!stream.isStream())
             return;
         QPDFObjectHandle length = stream.getDict().getKey("/Length");
-        if (length.isNumber() && internal::number_value(length) > max_drawn_stream_bytes)
-            too_large = drawing;
+        if (length.isNumber() && internal::number_value(length) > double(max_drawn_stream_bytes))
+            huge.emplace_back(stream, drawing);
     }
     void add_stream(QPDFObjectHandle stream) {
         stored(stream);
@@ -700,6 +703,175 @@ void add_named(const ResourceKind& kind, const std::string& name, QPDFObjectHand
                     load.add_stream(proc);
         load.add_resources(item.getKey("/Resources"));
     }
+}
+
+// Where the data of a JPEG ends, from its first byte: at its end marker, past its segments and the
+// entropy-coded data of its scans (in which a 0xFF is followed by 0 or a restart marker).
+class JpegEnd final : public Pipeline {
+public:
+    JpegEnd() : Pipeline("jpeg end", nullptr) {}
+    void write(unsigned char const* data, size_t len) override {
+        for (size_t i = 0; i < len && state_ != done && state_ != bad; ++i) {
+            // Entropy-coded data runs to the next 0xFF.
+            if (state_ == entropy && data[i] != 0xFF) {
+                const void* ff = std::memchr(data + i, 0xFF, len - i);
+                const size_t to =
+                    ff ? static_cast<size_t>(static_cast<const unsigned char*>(ff) - data) : len;
+                read_ += to - i;
+                i = to - 1;
+                continue;
+            }
+            take(data[i]);
+        }
+        if (state_ == done || state_ == bad || read_ > max_drawn_stream_bytes)
+            throw std::runtime_error("read as far as needed");
+    }
+    void finish() override {}
+    // The bytes up to and with the end marker; none where there is none, or the data is no JPEG.
+    std::optional<std::uint64_t> end() const { return state_ == done ? std::optional(read_) : std::nullopt; }
+
+private:
+    enum State { start, marker, code, length_high, length_low, skip, entropy, entropy_ff, done, bad };
+    void take(unsigned char c) {
+        ++read_;
+        switch (state_) {
+        case start:
+        case marker:
+            state_ = c == 0xFF ? code : bad;
+            break;
+        case code:
+        case entropy_ff:
+            if (c == 0xFF)
+                break; // fill
+            if (state_ == entropy_ff && (c == 0x00 || (c >= 0xD0 && c <= 0xD7))) {
+                state_ = entropy;
+            } else if (c == 0xD9) {
+                state_ = done;
+            } else if (c == 0xD8 || c == 0x01 || (c >= 0xD0 && c <= 0xD7)) {
+                state_ = marker;
+            } else {
+                scan_ = c == 0xDA;
+                state_ = length_high;
+            }
+            break;
+        case length_high:
+            left_ = std::uint32_t{c} << 8;
+            state_ = length_low;
+            break;
+        case length_low:
+            left_ |= c;
+            if (left_ < 2) {
+                state_ = bad;
+                break;
+            }
+            left_ -= 2;
+            state_ = left_ > 0 ? skip : scan_ ? entropy : marker;
+            break;
+        case skip:
+            if (--left_ == 0)
+                state_ = scan_ ? entropy : marker;
+            break;
+        case entropy:
+            if (c == 0xFF)
+                state_ = entropy_ff;
+            break;
+        case done:
+        case bad:
+            break;
+        }
+    }
+    State state_ = start;
+    std::uint64_t read_ = 0;
+    std::uint32_t left_ = 0;
+    bool scan_ = false;
+};
+
+// Where deflated data ends, from its first byte: at the end of its deflating, what it inflates to let go.
+class DeflateEnd final : public Pipeline {
+public:
+    DeflateEnd() : Pipeline("deflate end", nullptr) { ok_ = inflateInit(&z_) == Z_OK; }
+    ~DeflateEnd() override {
+        if (ok_)
+            inflateEnd(&z_);
+    }
+    void write(unsigned char const* data, size_t len) override {
+        z_.next_in = const_cast<unsigned char*>(data);
+        z_.avail_in = static_cast<uInt>(len);
+        while (ok_ && !ended_ && z_.avail_in > 0) {
+            z_.next_out = out_.data();
+            z_.avail_out = static_cast<uInt>(out_.size());
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            ended_ = r == Z_STREAM_END;
+            ok_ = (r == Z_OK || ended_) && z_.total_out <= max_drawn_stream_bytes;
+        }
+        if (!ok_ || ended_ || z_.total_in > max_drawn_stream_bytes)
+            throw std::runtime_error("read as far as needed");
+    }
+    void finish() override {}
+    std::optional<std::uint64_t> end() const {
+        return ok_ && ended_ ? std::optional<std::uint64_t>(z_.total_in) : std::nullopt;
+    }
+
+private:
+    z_stream z_{};
+    std::array<unsigned char, 64 * 1024> out_{};
+    bool ok_ = false, ended_ = false;
+};
+
+// How many bytes of `stream`, as stored, its decoding reads, where its first filter ends its data by a
+// mark of its own (a JPEG's, or deflated data's) no further than max_drawn_stream_bytes: what follows is
+// never read, and a copy of the stream cut there draws as the whole. None for any other stream.
+std::optional<std::uint64_t> drawn_length(QPDFObjectHandle stream) {
+    QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() > 0)
+        filter = filter.getArrayItem(0);
+    const auto raw_until_end = [&](auto& finder) {
+        try {
+            static_cast<void>(stream.pipeStreamData(&finder, 0, qpdf_dl_none, true));
+        } catch (const std::exception&) {
+            // qpdf takes what the finder throws for a warning, and stops.
+        }
+        return finder.end();
+    };
+    if (filter.isNameAndEquals("/DCTDecode") || filter.isNameAndEquals("/DCT")) {
+        JpegEnd finder;
+        return raw_until_end(finder);
+    }
+    if (filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl")) {
+        DeflateEnd finder;
+        return raw_until_end(finder);
+    }
+    return std::nullopt;
+}
+
+// The first `length` bytes of `stream` as stored.
+std::string stored_start(QPDFObjectHandle stream, std::uint64_t length) {
+    class Start final : public Pipeline {
+    public:
+        Start(std::string& out, std::uint64_t length)
+            : Pipeline("start", nullptr), out_(out), length_(length) {}
+        void write(unsigned char const* data, size_t len) override {
+            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(len, length_ - out_.size()));
+            out_.append(reinterpret_cast<const char*>(data), take);
+            if (out_.size() == length_)
+                throw std::runtime_error("read as far as needed");
+        }
+        void finish() override {}
+
+    private:
+        std::string& out_;
+        std::uint64_t length_;
+    };
+    std::string start;
+    Start sink(start, length);
+    try {
+        static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_none, true));
+    } catch (const std::exception&) {
+        // qpdf takes what the sink throws for a warning, and stops.
+    }
+    if (start.size() != length)
+        throw std::runtime_error("a stream is cut short");
+    return start;
 }
 
 // Counts decoded bytes, throwing past max_page_content_bytes, notes every name (ContentNames), how often
@@ -1020,8 +1192,9 @@ struct FormCount {
 // functions of a file's pages decode to (past the limit: more than it), since its pages share them.
 std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::uint64_t>& data_sizes) {
     PageLoad load = page_load(page);
-    if (!load.too_large.empty())
-        return load.too_large + " " + drawn_stream_too_large;
+    for (const auto& [stream, told] : load.huge)
+        if (!drawn_length(stream))
+            return told + " " + drawn_stream_too_large;
     if (load.pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
     if (load.content_bytes > max_page_content_bytes)
@@ -1054,15 +1227,20 @@ std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::ui
 // names, for as long as it lives: a copy of the pages made meanwhile holds only what they draw (an image
 // of a gigabyte that a page names and does not draw is neither read nor written), and the file's objects
 // are as they were once it goes. Nothing is taken where some page's content could not be read plainly, or
-// qpdf cannot read what a page reaches.
+// qpdf cannot read what a page reaches. It knows the streams the pages draw that are stored past
+// max_drawn_stream_bytes, which the copy holds cut to what their decoding reads (cut_to_drawn).
 class UnnamedLeftOut {
 public:
     explicit UnnamedLeftOut(const std::vector<QPDFObjectHandle>& pages) {
         ContentNames names;
         std::vector<QPDFObjectHandle> resources;
         try {
+            std::set<QPDFObjGen> huge;
             for (const QPDFObjectHandle& page : pages) {
                 PageLoad load = page_load(page);
+                for (const auto& [stream, told] : load.huge)
+                    if (huge.insert(stream.getObjGen()).second)
+                        huge_.push_back(stream);
                 if (load.names.everything)
                     return;
                 for (const std::string& name : load.names.found)
@@ -1098,6 +1276,20 @@ public:
     }
     ~UnnamedLeftOut() { put_back(); }
     UnnamedLeftOut(const UnnamedLeftOut&) = delete;
+
+    // Cuts the copies in `out` of the streams the pages draw that are stored past max_drawn_stream_bytes
+    // to what their decoding reads; throws for one whose decoding reads more (its page is not rendered).
+    void cut_to_drawn(QPDF& out) const {
+        for (const QPDFObjectHandle& stream : huge_) {
+            const std::optional<std::uint64_t> length = drawn_length(stream);
+            if (!length)
+                throw std::runtime_error("a stream too large to draw");
+            QPDFObjectHandle copied = out.copyForeignObject(stream);
+            QPDFObjectHandle dict = copied.getDict();
+            copied.replaceStreamData(stored_start(stream, *length), dict.getKey("/Filter"),
+                                     dict.getKey("/DecodeParms"));
+        }
+    }
     UnnamedLeftOut& operator=(const UnnamedLeftOut&) = delete;
 
 private:
@@ -1107,6 +1299,7 @@ private:
         QPDFObjectHandle value;
     };
     std::vector<Taken> taken_;
+    std::vector<QPDFObjectHandle> huge_; // see cut_to_drawn
 
     void put_back() {
         for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
@@ -1442,6 +1635,7 @@ struct PageRenderer::Impl {
                 chains.prepare(page);
                 out.addPage(page, false);
             }
+            drawn_only.cut_to_drawn(out);
         }
         const std::vector<QPDFObjectHandle>& copied = out.getAllPages();
         if (copied.size() != static_cast<std::size_t>(count))
