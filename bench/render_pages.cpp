@@ -5,7 +5,9 @@
 // file and shows its page 1, against pdftoppm -f 1 -l 1 on the same file (wall time and peak memory, the
 // median of alternating rounds), in four shapes of page tree: one node over pages with their own
 // attributes, one node whose pages inherit them, a balanced tree of 10 kids a node, and that tree with its
-// objects in object streams; each warm, and then cold (the file dropped from the page cache before each run).
+// objects in object streams; each warm, and then cold (the file dropped from the page cache before each run);
+// and the first picture of a page that names an image of 780 MB in its resources and does not draw it
+// (pdftoppm reads none of it).
 // Each contender runs as a process of its own, started through bench_launch (bench_util.h run_process), so
 // that its time and its peak memory are its own and not the size this bench has grown to by writing the
 // sources; ours is bench_render_engine, the engine alone. Times are CPU times (user + system), the median of
@@ -16,7 +18,8 @@
 // libraries and the heap land, which reading thread inflated which page), more than the pages add, and the
 // median of two sets of runs says less than one run of each that varies not at all. With a count of pages as
 // its argument (bench_render_pages 1000000), it times only the first picture of a file of that many pages:
-// the longest files take minutes to write; with "sets", only the three sets of 20 pages.
+// the longest files take minutes to write; with "sets", only the three sets of 20 pages; with "unused", only
+// the page that names an image it does not draw.
 #include "bench_util.h"
 #include "long_source.h"
 #include "pdf/document.h"
@@ -294,12 +297,63 @@ void bench_first_pictures(int count) {
     }
 }
 
+// An A4 page of text that names in its resources an image of 780 MB (10,000 x 78,000 grey pixels) and
+// never draws it. The image's data is a hole in a sparse file: the file costs no disk, and a read of it
+// costs what its size says.
+std::string unused_image_source() {
+    constexpr long long width = 10000, height = 78000;
+    const std::string content =
+        "BT /F0 24 Tf 72 720 Td (An image named, not drawn) Tj ET 0 0 0 1 k 72 600 200 "
+        "50 re f";
+    const std::vector<std::string> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F0 4 0 R >> "
+        "/XObject << /Im0 6 0 R >> >> /Contents 5 0 R >>",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+        "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+    };
+    const std::string path = bench::scratch("render_unused_image.pdf");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "%PDF-1.7\n";
+    std::vector<long long> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(static_cast<long long>(out.tellp()));
+        out << i + 1 << " 0 obj\n" << objects[i] << "\nendobj\n";
+    }
+    offsets.push_back(static_cast<long long>(out.tellp()));
+    out << objects.size() + 1 << " 0 obj\n<< /Type /XObject /Subtype /Image /Width " << width << " /Height "
+        << height << " /BitsPerComponent 8 /ColorSpace /DeviceGray /Length " << width * height
+        << " >>\nstream\n";
+    out.seekp(width * height, std::ios::cur);
+    out << "\nendstream\nendobj\n";
+    const long long xref = out.tellp();
+    out << "xref\n0 " << offsets.size() + 1 << "\n0000000000 65535 f \n";
+    for (const long long at : offsets) {
+        char line[32];
+        std::snprintf(line, sizeof line, "%010lld 00000 n \n", at);
+        out << line;
+    }
+    out << "trailer\n<< /Size " << offsets.size() + 1 << " /Root 1 0 R >>\nstartxref\n"
+        << xref << "\n%%EOF\n";
+    return path;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const bool sets_alone = argc > 1 && std::string(argv[1]) == "sets";
-    if (argc > 1 && !sets_alone) {
+    const bool unused_alone = argc > 1 && std::string(argv[1]) == "unused";
+    if (argc > 1 && !sets_alone && !unused_alone) {
         bench_first_pictures(std::stoi(argv[1]));
+        return 0;
+    }
+    if (!sets_alone) {
+        bench_first_picture(unused_image_source(),
+                            "a page that names an image of 780 MB and does not draw it", false);
+        std::printf("\n");
+    }
+    if (unused_alone) {
         return 0;
     }
     if (!sets_alone) {

@@ -75,6 +75,11 @@ enum class Carry {
 // The detail of import_page_box for a media box that is there but holds no rectangle.
 inline constexpr const char* media_box_unreadable = "page whose media box cannot be read";
 
+// How the detail of a render refused for a stream that the page draws, of which its decoding reads more bytes
+// than a copy for drawing may hold, ends: "<file>: page <n>: its image /Im0 " (the stream as the page names
+// it) and this.
+inline constexpr const char* drawn_stream_too_large = "is stored in more bytes than can be drawn";
+
 class Document {
 public:
     // An empty engine: no document, no import files, default settings.
@@ -564,7 +569,11 @@ public:
 
     // Output page `page` rendered into exactly width_px x height_px pixels, showing the displayed-size box
     // turned by /Rotate, on white paper. Only pages imported whole can be rendered (`not_supported`
-    // otherwise). `page_out_of_range`; sizes below 1 or above 100 megapixels give `invalid_argument`.
+    // otherwise). `page_out_of_range`; sizes below 1 or above 100 megapixels give `invalid_argument`. What
+    // the page's content does not name of its resources is not read. Of a stream drawn that is stored in more
+    // than 4 GiB only what its decoding reads is (a JPEG's data up to its end marker, deflated data up to the
+    // end of its deflating, where that is within 4 GiB); a page that draws one whose decoding reads more is
+    // `damaged`, told as drawn_stream_too_large says.
     Result<Raster> render_page(int page, int width_px, int height_px);
 
     // The same as the page prints, for the grey test: only annotations that print are drawn, and every

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace mergix {
@@ -31,6 +32,19 @@ int edge_up(double v) {
 // part may have, less what its edges take when they are rounded out to whole pixels.
 double part_scale(const QSizeF& size) {
     return std::min(1.0, std::sqrt(max_part_pixels / (size.width() * size.height())) * 0.998);
+}
+
+// The engine's words after the page for a render refused for a stream the page draws that is too large to
+// draw, with the colon that leads them (": its image /Im0 is stored in more bytes than can be drawn");
+// nothing for any other failure, told by the words of every page that could not be rendered.
+QString too_large_words(const pdf::Status& status) {
+    const std::string& detail = status.detail;
+    if (status.code != pdf::Code::damaged || !detail.ends_with(pdf::drawn_stream_too_large)) {
+        return {};
+    }
+    const std::size_t page = detail.rfind(": page ");
+    const std::size_t told = page == std::string::npos ? page : detail.find(": ", page + 2);
+    return told == std::string::npos ? QString() : QString::fromStdString(detail.substr(told));
 }
 
 } // namespace
@@ -215,8 +229,8 @@ result<page_picture> preview_document::render_page(int page, double res, const Q
     auto raster = shown_as ? doc_->render_page_part(*shown_as, scaled_w, scaled_h, pixels)
                            : pdf::Result<pdf::Raster>(pdf::Status{pdf::Code::damaged});
     if (!raster.ok()) {
-        return failure(
-            QStringLiteral("Page %1 of %2 could not be rendered.").arg(QString::number(page), name_));
+        return failure(QStringLiteral("Page %1 of %2 could not be rendered%3.")
+                           .arg(QString::number(page), name_, too_large_words(raster.status)));
     }
     // The picture is the buffer the page was rendered into: a page at a high resolution is many megabytes.
     auto* shared = new std::shared_ptr<const std::uint8_t>(std::move(raster.value.pixels));

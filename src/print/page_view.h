@@ -94,7 +94,9 @@ public:
     // Page `page` (limited to the document's pages) rendered at `res` dpi (limited to the accepted range).
     // A page of no width or height is refused with "Page <n> has no size.", one whose picture would be too
     // large with "Page <n> cannot be shown at <res> dpi.", one the engine cannot read or draw with "Page <n>
-    // of report.pdf could not be rendered.". Pages are drawn from the file on disk: once it has changed
+    // of report.pdf could not be rendered." (one that draws a stream too large to draw with the engine's
+    // words: "Page <n> of report.pdf could not be rendered: its image /Im0 is stored in more bytes than can
+    // be drawn."). Pages are drawn from the file on disk: once it has changed
     // since it was opened (written over or replaced, even by a file of its size whose time of change was
     // set back, or removed), no page is shown of a file other than the one opened, and "report.pdf has
     // changed since it was opened: open it again to see it as it is now." says so.

@@ -6,6 +6,7 @@
 #include "support/test_paths.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,6 +105,44 @@ inline std::string listed_page_with(const std::string& from, const std::string& 
     std::string page = listed_page;
     page.replace(page.find(from), from.size(), to);
     return page;
+}
+
+// An object of write_sparse_pdf: `text`, or a stream of `start` and then `hole` bytes that the file does not
+// hold (a sparse stretch of it, which costs no disk), `text` its dictionary's entries.
+struct SparseObject {
+    std::string text;
+    std::uint64_t hole = 0;
+    std::string start{};
+};
+
+// Writes a PDF as write_raw_pdf does, of objects that may be holes.
+inline void write_sparse_pdf(const std::string& path, const std::vector<SparseObject>& objects) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "%PDF-1.7\n";
+    std::vector<std::uint64_t> offsets;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        offsets.push_back(static_cast<std::uint64_t>(out.tellp()));
+        out << i + 1 << " 0 obj\n";
+        if (objects[i].hole == 0) {
+            out << objects[i].text;
+        } else {
+            out << "<<" << objects[i].text << " /Length " << objects[i].start.size() + objects[i].hole
+                << " >>\nstream\n"
+                << objects[i].start;
+            out.seekp(static_cast<std::streamoff>(objects[i].hole), std::ios::cur);
+            out << "\nendstream";
+        }
+        out << "\nendobj\n";
+    }
+    const auto xref = static_cast<std::uint64_t>(out.tellp());
+    out << "xref\n0 " << objects.size() + 1 << "\n0000000000 65535 f \n";
+    char entry[32];
+    for (const std::uint64_t o : offsets) {
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(o));
+        out << entry;
+    }
+    out << "trailer\n<< /Size " << objects.size() + 1 << " /Root 1 0 R >>\nstartxref\n"
+        << xref << "\n%%EOF\n";
 }
 
 // An unfiltered content stream object.

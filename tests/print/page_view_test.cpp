@@ -4,6 +4,7 @@
 #include "print/page_view.h"
 #include "print/view_pdf_fixture.h"
 #include "support/child_process.h"
+#include "support/hang_limit.h"
 #include "support/peak_memory.h"
 #include "support/test_paths.h"
 
@@ -101,6 +102,40 @@ TEST(PageView, ALongFileShowsAPageWithoutReadingEveryPage) {
         EXPECT_EQ(o.output, "");
         EXPECT_LT(o.peak_mib, 400);
         std::cout << file << ": " << o.seconds << " s, " << o.peak_mib << " MiB" << std::endl;
+    }
+}
+
+// A page that names an image of more than 4 GiB (a hole in a sparse file) shows without reading it; one that
+// draws it says which it is. In a child capped at 2 GiB, which a copy of the image would overrun.
+TEST(PageView, APageDrawingAStreamTooLargeToDrawNamesIt) {
+    for (const bool drawn : {false, true}) {
+        const std::string name = drawn ? "draws_huge.pdf" : "names_huge.pdf";
+        SCOPED_TRACE(name);
+        const std::string path = mergix_test::output_path("page_view/" + name);
+        pdftest::write_sparse_pdf(
+            path, {{"<< /Type /Catalog /Pages 2 0 R >>"},
+                   {"<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                   {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R /Resources << "
+                    "/XObject << /Im0 5 0 R >> >> >>"},
+                   {pdftest::stream(std::string("0 g 10 10 50 50 re f") + (drawn ? " /Im0 Do" : ""))},
+                   {" /Type /XObject /Subtype /Image /Width 65536 /Height 65537 /BitsPerComponent 8 "
+                    "/ColorSpace /DeviceGray",
+                    65536ull * 65537ull}});
+        const auto o = run_in_child(
+            [&]() -> std::string {
+                preview_document doc;
+                if (const auto opened = doc.open(QString::fromStdString(path)); !opened) {
+                    return "open: " + opened.message().toStdString();
+                }
+                const auto picture = doc.render(1, 72);
+                return picture ? "shown" : picture.message().toStdString();
+            },
+            static_cast<int>(mergix_test::hang_limit_seconds(1)), std::uint64_t{2} << 30);
+        EXPECT_EQ(o.how, child_outcome::ended) << "signal " << o.signal;
+        EXPECT_EQ(o.output,
+                  drawn ? "Page 1 of draws_huge.pdf could not be rendered: its image /Im0 is stored in "
+                          "more bytes than can be drawn."
+                        : "shown");
     }
 }
 

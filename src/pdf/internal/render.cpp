@@ -4,6 +4,7 @@
 #define POINTERHOLDER_TRANSITION 4 // qpdf: std::shared_ptr only
 #endif
 
+#include "pdf/document.h"
 #include "pdf/internal/byte_classes.h"
 #include "pdf/internal/deep_objects.h"
 #include "pdf/internal/document_import.h"
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <qpdf/Buffer.hh>
 #include <qpdf/Pipeline.hh>
@@ -41,6 +43,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+#include <zlib.h>
 
 // Poppler's own classes: its splash rasteriser renders into a bitmap whose buffer the raster takes over.
 #include <GfxState.h>
@@ -463,22 +466,79 @@ void show_as_viewed(QPDFObjectHandle copied, const PageView& view, QPDFObjectHan
 constexpr double max_page_image_pixels = double(std::int64_t{1} << 30);
 constexpr std::uint64_t max_page_content_bytes = std::uint64_t{512} << 20;
 
+// The copy poppler reads is held in memory, and qpdf holds a stream some three times over as it writes it
+// there (an image of 4.3 GB took 13.5 GB and 40 seconds): of a stream drawn that is stored in more bytes
+// than this, the copy holds what its decoding reads (drawn_length), and a page that draws one whose
+// decoding reads more is not rendered.
+constexpr std::uint64_t max_drawn_stream_bytes = std::uint64_t{4} << 30;
+
+// The names that a page's content holds, and the content of what it draws: what its resources may be asked
+// for. Poppler looks a name up in the resources of the form (pattern, glyph, appearance) it is drawn in,
+// then in those of what draws that, up to the page's: a name counts in all of them. Every name counts, as
+// an operand of any operator or none, within strings and inline images too: more may be kept than is drawn,
+// never less. The default colour spaces are looked up with no name in the content. `everything`: some
+// content could not be read plainly (it does not decode, a name is too long to match or badly written,
+// there are too many names to hold), and every resource counts.
+struct ContentNames {
+    std::set<std::string> known;
+    std::vector<std::string> found; // in the order found
+    bool everything = false;
+
+    ContentNames() {
+        for (const char* space : {"/DefaultGray", "/DefaultRGB", "/DefaultCMYK"})
+            add(space);
+    }
+    void add(const std::string& name) {
+        if (everything || !known.insert(name).second)
+            return;
+        found.push_back(name);
+        everything = found.size() > (std::size_t{1} << 16);
+    }
+    bool has(const std::string& name) const { return everything || known.count(name) != 0; }
+};
+
 struct PageLoad {
     double pixels = 0;
     std::vector<QPDFObjectHandle> streams;     // the content streams drawn: the page's first
     std::vector<QPDFObjectHandle> data;        // streams poppler reads whole: fonts, profiles, functions
     std::size_t contents = 0;                  // how many of them are the page's
     std::vector<QPDFObjectHandle> appearances; // those that are annotation appearances
+    std::vector<QPDFObjectHandle> resources;   // of the page and of what it draws, in the order reached
     std::set<QPDFObjGen> seen;                 // each object counted once however often it is named or drawn
+    ContentNames names;                        // what the content streams name
+    std::uint64_t content_bytes = 0;           // what they decode to, as far as they were read
+    double inline_pixels = 0;
+    std::map<std::string, double> page_drawn;                     // Do names of the page's content
+    std::map<QPDFObjGen, std::map<std::string, double>> drawn_in; // of each other content stream
+    std::string drawing; // what is being added, as a refusal tells it ("its image /Im0")
+    // The streams drawn that are stored in more than max_drawn_stream_bytes, each as a refusal tells it.
+    std::vector<std::pair<QPDFObjectHandle, std::string>> huge;
     bool first_time(QPDFObjectHandle o) { return !o.isIndirect() || seen.insert(o.getObjGen()).second; }
+    void stored(QPDFObjectHandle stream) {
+        if (!stream.isStream())
+            return;
+        QPDFObjectHandle length = stream.getDict().getKey("/Length");
+        if (length.isNumber() && internal::number_value(length) > double(max_drawn_stream_bytes))
+            huge.emplace_back(stream, drawing);
+    }
+    void add_stream(QPDFObjectHandle stream) {
+        stored(stream);
+        streams.push_back(stream);
+    }
+    void add_resources(QPDFObjectHandle dict) {
+        if (dict.isDictionary() && first_time(dict))
+            resources.push_back(dict);
+    }
 };
 
 // Poppler reads whole what a page's drawing needs besides its content: font programs and CMaps, ICC
 // profiles, sampled and PostScript functions, mesh shadings. A few kilobytes of them may inflate to
 // gigabytes, which poppler would take into memory; they count with the content.
 void add_data(QPDFObjectHandle stream, PageLoad& load) {
-    if (stream.isStream() && load.first_time(stream))
+    if (stream.isStream() && load.first_time(stream)) {
+        load.stored(stream);
         load.data.push_back(stream);
+    }
 }
 
 void add_function(QPDFObjectHandle function, PageLoad& load, int depth) {
@@ -560,144 +620,273 @@ void add_font(QPDFObjectHandle font, PageLoad& load) {
     }
 }
 
-// Adds the images that `resources` name, and the forms, patterns, soft masks and Type 3 glyphs they name,
-// with their images, and the fonts, colour spaces, shadings and functions they name.
-void add_resources(QPDFObjectHandle resources, PageLoad& load, int depth) {
-    if (!resources.isDictionary() || depth > 32 || !load.first_time(resources))
-        return;
-    QPDFObjectHandle spaces = resources.getKey("/ColorSpace");
-    if (spaces.isDictionary())
-        for (auto& [name, space] : spaces.ditems())
-            add_space(space, load, 0);
-    QPDFObjectHandle shadings = resources.getKey("/Shading");
-    if (shadings.isDictionary())
-        for (auto& [name, shading] : shadings.ditems())
-            add_shading(shading, load);
-    const auto image = [&](QPDFObjectHandle stream) {
-        QPDFObjectHandle dict = stream.getDict();
-        QPDFObjectHandle w = dict.getKey("/Width"), h = dict.getKey("/Height");
-        const double claimed = w.isNumber() && h.isNumber() ? std::max(0.0, internal::number_value(w)) *
-                                                                  std::max(0.0, internal::number_value(h))
-                                                            : 0;
-        load.pixels += std::max(claimed, internal::encoded_pixels(stream).value_or(0));
-    };
-    for (const char* kind : {"/XObject", "/Pattern"}) {
-        QPDFObjectHandle named = resources.getKey(kind);
-        if (!named.isDictionary())
-            continue;
-        for (auto& [name, item] : named.ditems()) {
-            if (item.isDictionary() && load.first_time(item)) {
-                add_shading(item.getKey("/Shading"), load); // a shading pattern
-                continue;
-            }
-            if (!item.isStream() || !load.first_time(item))
-                continue;
-            QPDFObjectHandle dict = item.getDict();
-            add_space(dict.getKey("/ColorSpace"), load, 0);
-            if (QPDFObjectHandle group = dict.getKey("/Group"); group.isDictionary())
-                add_space(group.getKey("/CS"), load, 0);
-            if (dict.getKey("/Subtype").isNameAndEquals("/Image")) {
-                image(item);
-                for (const char* mask : {"/SMask", "/Mask"}) {
-                    QPDFObjectHandle m = dict.getKey(mask);
-                    if (m.isStream() && load.first_time(m))
-                        image(m);
-                }
-            } else {
-                load.streams.push_back(item);
-                add_resources(dict.getKey("/Resources"), load, depth + 1);
-            }
+// The kinds of resources a page's content names, as a refusal tells them.
+struct ResourceKind {
+    const char* key;
+    const char* told;
+};
+constexpr ResourceKind resource_kinds[] = {
+    {"/XObject", nullptr},           {"/Pattern", "pattern"}, {"/Font", "font"},
+    {"/ColorSpace", "colour space"}, {"/Shading", "shading"}, {"/ExtGState", "graphics state"},
+    {"/Properties", nullptr},
+};
+
+// Adds what the resource `item`, named `name` among `kind`, draws: an image with its masks, a form, a
+// pattern or a soft mask with its content and resources, the glyphs of a Type 3 font with theirs, and the
+// fonts, colour spaces, shadings and functions they use.
+void add_named(const ResourceKind& kind, const std::string& name, QPDFObjectHandle item, PageLoad& load) {
+    const std::string_view key = kind.key;
+    if (kind.told)
+        load.drawing = std::string("its ") + kind.told + " " + name;
+    if (key == "/ColorSpace") {
+        add_space(item, load, 0);
+    } else if (key == "/Shading") {
+        add_shading(item, load);
+    } else if (key == "/XObject" || key == "/Pattern") {
+        if (item.isDictionary() && load.first_time(item)) {
+            add_shading(item.getKey("/Shading"), load); // a shading pattern
+            return;
         }
-    }
-    // Soft masks drawn through graphics states, and the glyphs of Type 3 fonts with their resources.
-    QPDFObjectHandle states = resources.getKey("/ExtGState");
-    if (states.isDictionary()) {
-        for (auto& [name, state] : states.ditems()) {
-            if (!state.isDictionary())
-                continue;
-            for (const char* key : {"/TR", "/TR2", "/BG", "/BG2", "/UCR", "/UCR2"})
-                add_function(state.getKey(key), load, 0);
-            QPDFObjectHandle mask = state.getKey("/SMask");
-            QPDFObjectHandle group = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle();
-            if (mask.isDictionary())
-                add_function(mask.getKey("/TR"), load, 0);
-            if (group.isStream() && load.first_time(group)) {
-                load.streams.push_back(group);
-                add_resources(group.getDict().getKey("/Resources"), load, depth + 1);
-            }
+        if (!item.isStream() || !load.first_time(item))
+            return;
+        QPDFObjectHandle dict = item.getDict();
+        const bool image = dict.getKey("/Subtype").isNameAndEquals("/Image");
+        if (key == "/XObject")
+            load.drawing = (image ? "its image " : "its form ") + name;
+        add_space(dict.getKey("/ColorSpace"), load, 0);
+        if (QPDFObjectHandle group = dict.getKey("/Group"); group.isDictionary())
+            add_space(group.getKey("/CS"), load, 0);
+        if (!image) {
+            load.add_stream(item);
+            load.add_resources(dict.getKey("/Resources"));
+            return;
         }
-    }
-    QPDFObjectHandle fonts = resources.getKey("/Font");
-    if (fonts.isDictionary()) {
-        for (auto& [name, font] : fonts.ditems()) {
-            if (!font.isDictionary() || !load.first_time(font))
-                continue;
-            add_font(font, load);
-            if (!font.getKey("/Subtype").isNameAndEquals("/Type3"))
-                continue;
-            QPDFObjectHandle procs = font.getKey("/CharProcs");
-            if (procs.isDictionary()) {
-                for (auto& [glyph, proc] : procs.ditems()) {
-                    if (proc.isStream() && load.first_time(proc))
-                        load.streams.push_back(proc);
-                }
-            }
-            add_resources(font.getKey("/Resources"), load, depth + 1);
+        const auto claimed = [&](QPDFObjectHandle stream) {
+            load.stored(stream);
+            QPDFObjectHandle d = stream.getDict();
+            QPDFObjectHandle w = d.getKey("/Width"), h = d.getKey("/Height");
+            const double claim = w.isNumber() && h.isNumber() ? std::max(0.0, internal::number_value(w)) *
+                                                                    std::max(0.0, internal::number_value(h))
+                                                              : 0;
+            load.pixels += std::max(claim, internal::encoded_pixels(stream).value_or(0));
+        };
+        claimed(item);
+        for (const char* mask : {"/SMask", "/Mask"}) {
+            QPDFObjectHandle m = dict.getKey(mask);
+            if (m.isStream() && load.first_time(m))
+                claimed(m);
         }
+    } else if (key == "/ExtGState") {
+        // Transfer functions, and a soft mask with the form it draws.
+        if (!item.isDictionary())
+            return;
+        for (const char* function : {"/TR", "/TR2", "/BG", "/BG2", "/UCR", "/UCR2"})
+            add_function(item.getKey(function), load, 0);
+        QPDFObjectHandle mask = item.getKey("/SMask");
+        QPDFObjectHandle group = mask.isDictionary() ? mask.getKey("/G") : QPDFObjectHandle();
+        if (mask.isDictionary())
+            add_function(mask.getKey("/TR"), load, 0);
+        if (group.isStream() && load.first_time(group)) {
+            load.add_stream(group);
+            load.add_resources(group.getDict().getKey("/Resources"));
+        }
+    } else if (key == "/Font") {
+        if (!item.isDictionary() || !load.first_time(item))
+            return;
+        add_font(item, load);
+        if (!item.getKey("/Subtype").isNameAndEquals("/Type3"))
+            return;
+        QPDFObjectHandle procs = item.getKey("/CharProcs");
+        if (procs.isDictionary())
+            for (auto& [glyph, proc] : procs.ditems())
+                if (proc.isStream() && load.first_time(proc))
+                    load.add_stream(proc);
+        load.add_resources(item.getKey("/Resources"));
     }
 }
 
-// What `page` draws: its content and resources, and its annotations' appearances.
-PageLoad page_load(QPDFObjectHandle page) {
-    PageLoad load;
-    QPDFObjectHandle contents = page.getKey("/Contents");
-    if (contents.isStream())
-        load.streams.push_back(contents);
-    else if (contents.isArray())
-        for (auto& item : contents.aitems())
-            if (item.isStream())
-                load.streams.push_back(item);
-    load.contents = load.streams.size();
-    add_resources(page.getKey("/Resources"), load, 0);
-    if (QPDFObjectHandle group = page.getKey("/Group"); group.isDictionary())
-        add_space(group.getKey("/CS"), load, 0);
-    QPDFObjectHandle annots = page.getKey("/Annots");
-    if (!annots.isArray())
-        return load;
-    for (auto& annot : annots.aitems()) {
-        if (load.pixels > max_page_image_pixels)
+// Where the data of a JPEG ends, from its first byte: at its end marker, past its segments and the
+// entropy-coded data of its scans (in which a 0xFF is followed by 0 or a restart marker).
+class JpegEnd final : public Pipeline {
+public:
+    JpegEnd() : Pipeline("jpeg end", nullptr) {}
+    void write(unsigned char const* data, size_t len) override {
+        for (size_t i = 0; i < len && state_ != done && state_ != bad; ++i) {
+            // Entropy-coded data runs to the next 0xFF.
+            if (state_ == entropy && data[i] != 0xFF) {
+                const void* ff = std::memchr(data + i, 0xFF, len - i);
+                const size_t to =
+                    ff ? static_cast<size_t>(static_cast<const unsigned char*>(ff) - data) : len;
+                read_ += to - i;
+                i = to - 1;
+                continue;
+            }
+            take(data[i]);
+        }
+        if (state_ == done || state_ == bad || read_ > max_drawn_stream_bytes)
+            throw std::runtime_error("read as far as needed");
+    }
+    void finish() override {}
+    // The bytes up to and with the end marker; none where there is none, or the data is no JPEG.
+    std::optional<std::uint64_t> end() const { return state_ == done ? std::optional(read_) : std::nullopt; }
+
+private:
+    enum State { start, marker, code, length_high, length_low, skip, entropy, entropy_ff, done, bad };
+    void take(unsigned char c) {
+        ++read_;
+        switch (state_) {
+        case start:
+        case marker:
+            state_ = c == 0xFF ? code : bad;
             break;
-        if (!annot.isDictionary() || !annot.getKey("/AP").isDictionary())
-            continue;
-        QPDFObjectHandle normal = annot.getKey("/AP").getKey("/N");
-        std::vector<QPDFObjectHandle> shown;
-        if (normal.isStream())
-            shown.push_back(normal);
-        else if (normal.isDictionary())
-            for (auto& [state, appearance] : normal.ditems())
-                shown.push_back(appearance);
-        for (auto& appearance : shown) {
-            if (appearance.isStream() && load.first_time(appearance)) {
-                load.streams.push_back(appearance);
-                if (appearance.isIndirect())
-                    load.appearances.push_back(appearance);
-                add_resources(appearance.getDict().getKey("/Resources"), load, 1);
+        case code:
+        case entropy_ff:
+            if (c == 0xFF)
+                break; // fill
+            if (state_ == entropy_ff && (c == 0x00 || (c >= 0xD0 && c <= 0xD7))) {
+                state_ = entropy;
+            } else if (c == 0xD9) {
+                state_ = done;
+            } else if (c == 0xD8 || c == 0x01 || (c >= 0xD0 && c <= 0xD7)) {
+                state_ = marker;
+            } else {
+                scan_ = c == 0xDA;
+                state_ = length_high;
             }
+            break;
+        case length_high:
+            left_ = std::uint32_t{c} << 8;
+            state_ = length_low;
+            break;
+        case length_low:
+            left_ |= c;
+            if (left_ < 2) {
+                state_ = bad;
+                break;
+            }
+            left_ -= 2;
+            state_ = left_ > 0 ? skip : scan_ ? entropy : marker;
+            break;
+        case skip:
+            if (--left_ == 0)
+                state_ = scan_ ? entropy : marker;
+            break;
+        case entropy:
+            if (c == 0xFF)
+                state_ = entropy_ff;
+            break;
+        case done:
+        case bad:
+            break;
         }
     }
-    return load;
+    State state_ = start;
+    std::uint64_t read_ = 0;
+    std::uint32_t left_ = 0;
+    bool scan_ = false;
+};
+
+// Where deflated data ends, from its first byte: at the end of its deflating, what it inflates to let go.
+class DeflateEnd final : public Pipeline {
+public:
+    DeflateEnd() : Pipeline("deflate end", nullptr) { ok_ = inflateInit(&z_) == Z_OK; }
+    ~DeflateEnd() override {
+        if (ok_)
+            inflateEnd(&z_);
+    }
+    void write(unsigned char const* data, size_t len) override {
+        z_.next_in = const_cast<unsigned char*>(data);
+        z_.avail_in = static_cast<uInt>(len);
+        while (ok_ && !ended_ && z_.avail_in > 0) {
+            z_.next_out = out_.data();
+            z_.avail_out = static_cast<uInt>(out_.size());
+            const int r = inflate(&z_, Z_NO_FLUSH);
+            ended_ = r == Z_STREAM_END;
+            ok_ = (r == Z_OK || ended_) && z_.total_out <= max_drawn_stream_bytes;
+        }
+        if (!ok_ || ended_ || z_.total_in > max_drawn_stream_bytes)
+            throw std::runtime_error("read as far as needed");
+    }
+    void finish() override {}
+    std::optional<std::uint64_t> end() const {
+        return ok_ && ended_ ? std::optional<std::uint64_t>(z_.total_in) : std::nullopt;
+    }
+
+private:
+    z_stream z_{};
+    std::array<unsigned char, 64 * 1024> out_{};
+    bool ok_ = false, ended_ = false;
+};
+
+// How many bytes of `stream`, as stored, its decoding reads, where its first filter ends its data by a
+// mark of its own (a JPEG's, or deflated data's) no further than max_drawn_stream_bytes: what follows is
+// never read, and a copy of the stream cut there draws as the whole. None for any other stream.
+std::optional<std::uint64_t> drawn_length(QPDFObjectHandle stream) {
+    QPDFObjectHandle filter = stream.getDict().getKey("/Filter");
+    if (filter.isArray() && filter.getArrayNItems() > 0)
+        filter = filter.getArrayItem(0);
+    const auto raw_until_end = [&](auto& finder) {
+        try {
+            static_cast<void>(stream.pipeStreamData(&finder, 0, qpdf_dl_none, true));
+        } catch (const std::exception&) {
+            // qpdf takes what the finder throws for a warning, and stops.
+        }
+        return finder.end();
+    };
+    if (filter.isNameAndEquals("/DCTDecode") || filter.isNameAndEquals("/DCT")) {
+        JpegEnd finder;
+        return raw_until_end(finder);
+    }
+    if (filter.isNameAndEquals("/FlateDecode") || filter.isNameAndEquals("/Fl")) {
+        DeflateEnd finder;
+        return raw_until_end(finder);
+    }
+    return std::nullopt;
 }
 
-// Counts decoded bytes, throwing past max_page_content_bytes, how often each name is drawn with Do (a
-// name token, then the operator: near enough to poppler's reading to count what it draws) and the pixels
-// that inline images claim (/W and /H, or /Width and /Height, before ID, or the header of their data
-// after ID where their filter, /F or /Filter, is one whose decoder goes by it, whichever is more). Content
-// is most of what a page draws, and every byte of it passes here: a byte is told by a table, and a token
-// is kept in place, so that the count costs a fraction of poppler's own reading.
+// The first `length` bytes of `stream` as stored.
+std::string stored_start(QPDFObjectHandle stream, std::uint64_t length) {
+    class Start final : public Pipeline {
+    public:
+        Start(std::string& out, std::uint64_t length)
+            : Pipeline("start", nullptr), out_(out), length_(length) {}
+        void write(unsigned char const* data, size_t len) override {
+            const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(len, length_ - out_.size()));
+            out_.append(reinterpret_cast<const char*>(data), take);
+            if (out_.size() == length_)
+                throw std::runtime_error("read as far as needed");
+        }
+        void finish() override {}
+
+    private:
+        std::string& out_;
+        std::uint64_t length_;
+    };
+    std::string start;
+    Start sink(start, length);
+    try {
+        static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_none, true));
+    } catch (const std::exception&) {
+        // qpdf takes what the sink throws for a warning, and stops.
+    }
+    if (start.size() != length)
+        throw std::runtime_error("a stream is cut short");
+    return start;
+}
+
+// Counts decoded bytes, throwing past max_page_content_bytes, notes every name (ContentNames), how often
+// each name is drawn with Do (a name token, then the operator: near enough to poppler's reading to count
+// what it draws) and the pixels that inline images claim (/W and /H, or /Width and /Height, before ID, or
+// the header of their data after ID where their filter, /F or /Filter, is one whose decoder goes by it,
+// whichever is more). Content is most of what a page draws, and every byte of it passes here: a byte is
+// told by a table, and a token is kept in place, so that the count costs a fraction of poppler's own
+// reading.
 class CountingSink final : public Pipeline {
 public:
-    CountingSink(std::uint64_t& total, std::map<std::string, double>& drawn, double& inline_pixels)
-        : Pipeline("count", nullptr), total_(total), drawn_(drawn), inline_pixels_(inline_pixels) {}
+    CountingSink(std::uint64_t& total, std::map<std::string, double>& drawn, double& inline_pixels,
+                 ContentNames& names)
+        : Pipeline("count", nullptr), total_(total), drawn_(drawn), inline_pixels_(inline_pixels),
+          names_(names) {}
     void write(unsigned char const* data, size_t len) override {
         total_ += len;
         if (total_ > max_page_content_bytes)
@@ -725,7 +914,31 @@ private:
         return k;
     }();
     static constexpr std::size_t max_token = 24;
+    // Poppler reads no longer name, nor do writers write one.
+    static constexpr std::size_t max_name = 128;
 
+    // `name` as a dictionary's key holds it, its #xx escapes written out; a name too long to hold whole, or
+    // with a # that two hex digits do not follow, makes every name count.
+    std::string decoded(const std::string& name) {
+        if (name.size() > max_name)
+            names_.everything = true;
+        if (name.find('#') == std::string::npos)
+            return name;
+        const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+        std::string out;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            if (name[i] != '#') {
+                out += name[i];
+            } else if (i + 2 < name.size() && hex(name[i + 1]) && hex(name[i + 2])) {
+                out += static_cast<char>(std::stoi(name.substr(i + 1, 2), nullptr, 16));
+                i += 2;
+            } else {
+                names_.everything = true;
+                out += name[i];
+            }
+        }
+        return out;
+    }
     bool token_is(std::string_view s) const { return std::string_view(token_.data(), token_size_) == s; }
     void end_token() {
         if (token_size_ == 0)
@@ -775,15 +988,17 @@ private:
         const Kind kind = kinds[c];
         if (in_name_) {
             if (kind == regular) {
-                if (name_.size() < 128)
+                if (name_.size() <= max_name)
                     name_ += static_cast<char>(c);
                 return;
             }
             in_name_ = false;
+            std::string name = decoded(name_);
+            names_.add(name);
             if (filter_next_)
-                filter_ = name_;
-            filter_next_ = name_ == "/F" || name_ == "/Filter";
-            last_name_ = name_;
+                filter_ = name;
+            filter_next_ = name == "/F" || name == "/Filter";
+            last_name_ = std::move(name);
         }
         if (kind == regular) {
             if (token_size_ < max_token)
@@ -802,6 +1017,7 @@ private:
     std::uint64_t& total_;
     std::map<std::string, double>& drawn_;
     double& inline_pixels_;
+    ContentNames& names_;
     double inline_w_ = 0, inline_h_ = 0;
     double claimed_ = 0; // by /W and /H, of the inline image whose data is read
     std::string filter_; // its filter, the only one or the first of an array
@@ -813,6 +1029,111 @@ private:
     std::array<char, max_token> token_{};
     std::size_t token_size_ = 0;
 };
+
+// Reads content stream `i` of `load` for its names, bytes and the images and forms it draws; false past
+// max_page_content_bytes. Content that does not decode is poppler's to skip, and makes every name count.
+bool scan(PageLoad& load, std::size_t i) {
+    QPDFObjectHandle stream = load.streams[i];
+    std::map<std::string, double> own;
+    CountingSink sink(load.content_bytes, i < load.contents ? load.page_drawn : own, load.inline_pixels,
+                      load.names);
+    bool decoded = false, read = false;
+    try {
+        // qpdf takes what the sink throws for a warning, and stops.
+        read = stream.pipeStreamData(&sink, &decoded, 0, qpdf_dl_generalized);
+    } catch (const std::exception&) {
+    }
+    if (!read || !decoded)
+        load.names.everything = true;
+    if (load.content_bytes > max_page_content_bytes)
+        return false;
+    if (i >= load.contents && stream.isIndirect())
+        load.drawn_in[stream.getObjGen()] = std::move(own);
+    return true;
+}
+
+// What `page` draws: its content and what that names of its resources, and its annotations' appearances
+// with what they name, until nothing more is named. Its content past max_page_content_bytes is not read
+// further, and every name counts.
+PageLoad page_load(QPDFObjectHandle page) {
+    PageLoad load;
+    load.drawing = "its content";
+    QPDFObjectHandle contents = page.getKey("/Contents");
+    if (contents.isStream())
+        load.add_stream(contents);
+    else if (contents.isArray())
+        for (auto& item : contents.aitems())
+            if (item.isStream())
+                load.add_stream(item);
+    load.contents = load.streams.size();
+    load.add_resources(page.getKey("/Resources"));
+    if (QPDFObjectHandle group = page.getKey("/Group"); group.isDictionary())
+        add_space(group.getKey("/CS"), load, 0);
+    if (QPDFObjectHandle annots = page.getKey("/Annots"); annots.isArray()) {
+        load.drawing = "an annotation's appearance";
+        for (auto& annot : annots.aitems()) {
+            if (!annot.isDictionary() || !annot.getKey("/AP").isDictionary())
+                continue;
+            QPDFObjectHandle normal = annot.getKey("/AP").getKey("/N");
+            std::vector<QPDFObjectHandle> shown;
+            if (normal.isStream())
+                shown.push_back(normal);
+            else if (normal.isDictionary())
+                for (auto& [state, appearance] : normal.ditems())
+                    shown.push_back(appearance);
+            for (auto& appearance : shown) {
+                if (appearance.isStream() && load.first_time(appearance)) {
+                    load.add_stream(appearance);
+                    if (appearance.isIndirect())
+                        load.appearances.push_back(appearance);
+                    load.add_resources(appearance.getDict().getKey("/Resources"));
+                }
+            }
+        }
+    }
+    // Each entry of a resources dictionary reached is added once its name is found, and waits until then:
+    // each entry and each name is looked at once, however deep the forms and however many the names.
+    std::map<std::string, std::vector<std::pair<const ResourceKind*, QPDFObjectHandle>>> waiting;
+    std::size_t scanned = 0, placed = 0, matched = 0;
+    do {
+        for (; scanned < load.streams.size(); ++scanned) {
+            if (!scan(load, scanned)) {
+                load.names.everything = true;
+                return load;
+            }
+        }
+        for (; placed < load.resources.size(); ++placed) {
+            QPDFObjectHandle resources = load.resources[placed];
+            for (const ResourceKind& kind : resource_kinds) {
+                QPDFObjectHandle named = resources.getKey(kind.key);
+                if (!named.isDictionary())
+                    continue;
+                for (auto& [name, item] : named.ditems()) {
+                    if (load.names.has(name))
+                        add_named(kind, name, item, load);
+                    else
+                        waiting[name].emplace_back(&kind, item);
+                }
+            }
+        }
+        for (; matched < load.names.found.size() && !waiting.empty(); ++matched) {
+            const auto it = waiting.find(load.names.found[matched]);
+            if (it == waiting.end())
+                continue;
+            const auto entries = std::move(it->second);
+            waiting.erase(it);
+            for (const auto& [kind, item] : entries)
+                add_named(*kind, load.names.found[matched], item, load);
+        }
+        if (load.names.everything) {
+            for (auto& [name, entries] : waiting)
+                for (const auto& [kind, item] : entries)
+                    add_named(*kind, name, item, load);
+            waiting.clear();
+        }
+    } while (scanned < load.streams.size() || placed < load.resources.size());
+    return load;
+}
 
 // Poppler draws a form as often as the content says, however deep: forms that each draw the next twice,
 // forty deep, are a trillion forms. A page that draws more forms than this is not rendered.
@@ -871,27 +1192,14 @@ struct FormCount {
 // functions of a file's pages decode to (past the limit: more than it), since its pages share them.
 std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::uint64_t>& data_sizes) {
     PageLoad load = page_load(page);
+    for (const auto& [stream, told] : load.huge)
+        if (!drawn_length(stream))
+            return told + " " + drawn_stream_too_large;
     if (load.pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
-    std::uint64_t total = 0;
-    std::map<std::string, double> page_drawn;
-    std::map<QPDFObjGen, std::map<std::string, double>> drawn_in;
-    double inline_pixels = 0;
-    for (std::size_t i = 0; i < load.streams.size(); ++i) {
-        QPDFObjectHandle stream = load.streams[i];
-        std::map<std::string, double> own;
-        CountingSink sink(total, i < load.contents ? page_drawn : own, inline_pixels);
-        try {
-            // qpdf takes what the sink throws for a warning, and stops.
-            static_cast<void>(stream.pipeStreamData(&sink, 0, qpdf_dl_generalized));
-        } catch (const std::exception&) {
-            // Data that does not decode is poppler's to skip.
-        }
-        if (total > max_page_content_bytes)
-            return "its content decodes to more bytes than can be drawn";
-        if (i >= load.contents && stream.isIndirect())
-            drawn_in[stream.getObjGen()] = std::move(own);
-    }
+    if (load.content_bytes > max_page_content_bytes)
+        return "its content decodes to more bytes than can be drawn";
+    std::uint64_t total = load.content_bytes;
     for (QPDFObjectHandle& stream : load.data) {
         const auto [at, added] = data_sizes.try_emplace(stream.getObjGen(), 0);
         if (added)
@@ -900,12 +1208,12 @@ std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::ui
         if (total > max_page_content_bytes)
             return "its fonts, colour profiles and functions decode to more bytes than can be drawn";
     }
-    if (load.pixels + inline_pixels > max_page_image_pixels)
+    if (load.pixels + load.inline_pixels > max_page_image_pixels)
         return "its images claim more pixels than can be drawn";
-    FormCount count{drawn_in, {}, {}};
-    double forms = count.under(page_drawn, page.getKey("/Resources"));
+    FormCount count{load.drawn_in, {}, {}};
+    double forms = count.under(load.page_drawn, page.getKey("/Resources"));
     for (QPDFObjectHandle& appearance : load.appearances) {
-        if (const auto d = drawn_in.find(appearance.getObjGen()); d != drawn_in.end()) {
+        if (const auto d = load.drawn_in.find(appearance.getObjGen()); d != load.drawn_in.end()) {
             QPDFObjectHandle own = appearance.getDict().getKey("/Resources");
             forms += 1 + count.under(d->second, own);
         }
@@ -914,6 +1222,91 @@ std::string too_much_to_draw(QPDFObjectHandle page, std::map<QPDFObjGen, std::ui
         return "it draws more forms than can be drawn";
     return {};
 }
+
+// Takes out of the resources of `pages`, and of what they draw, the entries that no content of theirs
+// names, for as long as it lives: a copy of the pages made meanwhile holds only what they draw (an image
+// of a gigabyte that a page names and does not draw is neither read nor written), and the file's objects
+// are as they were once it goes. Nothing is taken where some page's content could not be read plainly, or
+// qpdf cannot read what a page reaches. It knows the streams the pages draw that are stored past
+// max_drawn_stream_bytes, which the copy holds cut to what their decoding reads (cut_to_drawn).
+class UnnamedLeftOut {
+public:
+    explicit UnnamedLeftOut(const std::vector<QPDFObjectHandle>& pages) {
+        ContentNames names;
+        std::vector<QPDFObjectHandle> resources;
+        try {
+            std::set<QPDFObjGen> huge;
+            for (const QPDFObjectHandle& page : pages) {
+                PageLoad load = page_load(page);
+                for (const auto& [stream, told] : load.huge)
+                    if (huge.insert(stream.getObjGen()).second)
+                        huge_.push_back(stream);
+                if (load.names.everything)
+                    return;
+                for (const std::string& name : load.names.found)
+                    names.add(name);
+                resources.insert(resources.end(), load.resources.begin(), load.resources.end());
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception&) {
+            // What qpdf cannot read of a page is the copy's to meet.
+            return;
+        }
+        if (names.everything)
+            return;
+        try {
+            for (QPDFObjectHandle dict : resources) {
+                for (const ResourceKind& kind : resource_kinds) {
+                    QPDFObjectHandle named = dict.getKey(kind.key);
+                    if (!named.isDictionary())
+                        continue;
+                    for (const std::string& key : named.getKeys()) {
+                        if (!names.has(key)) {
+                            taken_.push_back({named, key, named.getKey(key)});
+                            named.removeKey(key);
+                        }
+                    }
+                }
+            }
+        } catch (...) {
+            put_back();
+            throw;
+        }
+    }
+    ~UnnamedLeftOut() { put_back(); }
+    UnnamedLeftOut(const UnnamedLeftOut&) = delete;
+
+    // Cuts the copies in `out` of the streams the pages draw that are stored past max_drawn_stream_bytes
+    // to what their decoding reads; throws for one whose decoding reads more (its page is not rendered).
+    void cut_to_drawn(QPDF& out) const {
+        for (const QPDFObjectHandle& stream : huge_) {
+            const std::optional<std::uint64_t> length = drawn_length(stream);
+            if (!length)
+                throw std::runtime_error("a stream too large to draw");
+            QPDFObjectHandle copied = out.copyForeignObject(stream);
+            QPDFObjectHandle dict = copied.getDict();
+            copied.replaceStreamData(stored_start(stream, *length), dict.getKey("/Filter"),
+                                     dict.getKey("/DecodeParms"));
+        }
+    }
+    UnnamedLeftOut& operator=(const UnnamedLeftOut&) = delete;
+
+private:
+    struct Taken {
+        QPDFObjectHandle from;
+        std::string key;
+        QPDFObjectHandle value;
+    };
+    std::vector<Taken> taken_;
+    std::vector<QPDFObjectHandle> huge_; // see cut_to_drawn
+
+    void put_back() {
+        for (auto it = taken_.rbegin(); it != taken_.rend(); ++it)
+            it->from.replaceKey(it->key, it->value);
+        taken_.clear();
+    }
+};
 
 // Pages are copied for poppler in runs of this many: a file of thousands of pages shows its first page
 // without waiting for a copy of all, nor holding one in memory, and fonts are loaded once a run.
@@ -1237,10 +1630,11 @@ struct PageRenderer::Impl {
 
     // Poppler's copy of `count` pages of `file` from `first`, each with the rule's box as its media box and
     // no other box, the neutral black as its /DefaultCMYK and, with `inks`, its inks shown plainly
-    // (print_inks.h). Only the pages and what they use are copied, with the file's optional content settings,
-    // so that a layer that is off shows as other viewers show it; not the rest of the catalog: no form, no
-    // scripts. Throws when a page is no dictionary, qpdf cannot copy a page or poppler does not read the
-    // copy as so many pages (PopplerCopy::page checks each page it reads to be the copy's own).
+    // (print_inks.h). Only the pages and what they use are copied (of their resources, what their content
+    // names: UnnamedLeftOut), with the file's optional content settings, so that a layer that is off shows as
+    // other viewers show it; not the rest of the catalog: no form, no scripts. Throws when a page is no
+    // dictionary, qpdf cannot copy a page or poppler does not read the copy as so many pages
+    // (PopplerCopy::page checks each page it reads to be the copy's own).
     void fill_copy(File& file, int first, int count, bool inks) {
         std::vector<QPDFObjectHandle> pages;
         for (int i = 0; i < count; ++i) {
@@ -1257,9 +1651,13 @@ struct PageRenderer::Impl {
         QPDF out;
         out.emptyPDF();
         internal::ChainedObjects chains(out);
-        for (const QPDFObjectHandle& page : pages) {
-            chains.prepare(page);
-            out.addPage(page, false);
+        {
+            const UnnamedLeftOut drawn_only(pages);
+            for (const QPDFObjectHandle& page : pages) {
+                chains.prepare(page);
+                out.addPage(page, false);
+            }
+            drawn_only.cut_to_drawn(out);
         }
         const std::vector<QPDFObjectHandle>& copied = out.getAllPages();
         if (copied.size() != static_cast<std::size_t>(count))
