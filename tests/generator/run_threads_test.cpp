@@ -123,8 +123,10 @@ TEST(RunThreads, ManyThreadsWriteWhatOneWrites) {
 #endif
 }
 
+// Ten thousand cards pass the 256 kB the PDF writer holds before its first write, which the disk refuses.
 TEST(RunThreads, AnOutputThatFailsMidRunEndsTheRunAndLeavesNoFile) {
-    mergix::job_snapshot job = card_job(1000);
+    constexpr int cards = 10000;
+    mergix::job_snapshot job = card_job(cards);
     job.m_qty_per_file = "0";
     for (const int threads : {1, many}) {
         const std::string tpl = fresh_template("threads_full_" + std::to_string(threads));
@@ -136,7 +138,7 @@ TEST(RunThreads, AnOutputThatFailsMidRunEndsTheRunAndLeavesNoFile) {
         EXPECT_EQ(out.status.job_status, "ERROR") << threads;
         EXPECT_EQ(out.message,
                   "Unable to write " + folder_of(tpl) + "/card_variable.pdf : the file is too large.");
-        EXPECT_LT(out.status.cv, 1000) << threads;
+        EXPECT_LT(out.status.cv, cards) << threads;
         // Nothing is left that could pass for the output, and error.txt has its line.
         EXPECT_EQ(QDir(folder_of(tpl)).entryList(QDir::Files | QDir::Hidden),
                   QStringList({"card.pdf", "error.txt"}))

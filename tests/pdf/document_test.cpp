@@ -305,7 +305,8 @@ TEST(PdfDocument, IdleCompressionThreadsTakeOnTheCallersWork) {
 }
 
 // A write that fails while pages wait for the compression threads fails the document: a later call or the
-// close says so, and neither the target nor the temporary file is left.
+// close says so, and neither the target nor the temporary file is left. The pages go on until the file
+// reaches the disk's limit, past the 256 kB the writer holds before it writes.
 TEST(PdfDocument, AWriteThatFailsBehindTheCompressionThreadsKeepsNothing) {
     const std::string target = output_path("doc_threads_full.pdf");
     fs::remove(target);
@@ -315,7 +316,7 @@ TEST(PdfDocument, AWriteThatFailsBehindTheCompressionThreadsKeepsNothing) {
     pdf::Status failed;
     {
         const mergix_test::file_size_limit limit(64 << 10);
-        for (int page = 1; page <= 200 && failed.ok(); ++page) {
+        for (int page = 1; page <= 5000 && failed.ok(); ++page) {
             failed = doc.append_page();
             for (int i = 0; i < 200 && failed.ok(); ++i) {
                 failed = doc.rectangle(i * 1.37, page * 0.91, i + page, 7.3, pdf::fill_mode::fill);

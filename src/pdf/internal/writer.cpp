@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <libdeflate.h>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -16,7 +17,7 @@
 namespace pdf::internal {
 
 namespace {
-constexpr std::size_t buffer_size = 1 << 20;
+constexpr std::size_t buffer_size = 256u << 10;
 // Marks an object number handed to the queue; no object starts at offset 1, behind the header.
 constexpr std::uint32_t queued_offset = 1;
 // What the queue may hold before the caller waits, besides its count of objects: a few large pages.
@@ -196,7 +197,10 @@ Result<std::unique_ptr<Writer>> Writer::from_stream(std::FILE* file, const std::
     }
     std::unique_ptr<Writer> writer(new Writer);
     writer->file_ = file;
-    std::setvbuf(file, nullptr, _IOFBF, buffer_size);
+    // A buffer of our own: given none, the C library ignores the size asked and writes the file 4 kB at a
+    // time, each write a call into the kernel that dirties its own page of the page cache.
+    writer->file_buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+    std::setvbuf(file, writer->file_buffer_.get(), _IOFBF, buffer_size);
     writer->put("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
     return Result<std::unique_ptr<Writer>>(Status(), std::move(writer));
 }

@@ -115,6 +115,7 @@ private:
     static void stream_body(std::string& body, std::string_view dict_entries, std::string_view data);
 
     std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> file_buffer_; // the stream's buffer, freed after the stream is closed
     bool discard_ = false;
     bool failed_ = false;
     bool sync_ = true;
