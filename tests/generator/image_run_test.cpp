@@ -251,14 +251,7 @@ TEST(ImageRun, APictureSwappedForALinkAfterItsCheckIsNeverThePrivateOne) {
     ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
 
     bool swapped = false;
-    pdf::on_folder_file_checked([&](const std::string& path) {
-        if (!swapped && path == logo) {
-            swapped = mergix_test::as_other_user([&] {
-                return ::rename(logo.c_str(), (logo + ".taken").c_str()) == 0 &&
-                       ::symlink(secret.c_str(), logo.c_str()) == 0;
-            });
-        }
-    });
+    swap_for_link_once_checked(logo, secret, swapped);
     mergix::job_snapshot job = plain_job();
     job.m_place_template = false;
     job.m_pg_qty = "3";

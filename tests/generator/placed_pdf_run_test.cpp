@@ -74,14 +74,7 @@ TEST(PlacedPdfRun, AFileSwappedForALinkAfterItsCheckIsNeverThePrivateOne) {
 
         const std::string swapped_name = c.template_swapped ? tpl : logo;
         bool swapped = false;
-        pdf::on_folder_file_checked([&](const std::string& path) {
-            if (!swapped && path == swapped_name) {
-                swapped = mergix_test::as_other_user([&] {
-                    return ::rename(swapped_name.c_str(), (swapped_name + ".taken").c_str()) == 0 &&
-                           ::symlink(secret.c_str(), swapped_name.c_str()) == 0;
-                });
-            }
-        });
+        swap_for_link_once_checked(swapped_name, secret, swapped);
         mergix::job_snapshot job = plain_job();
         job.m_pg_qty = "3";
         add_row(job, {"PDF", "0", "0", "LB", "0", "200", "", "logo.pdf"});

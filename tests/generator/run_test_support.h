@@ -7,20 +7,24 @@
 #include "designer/designer_run.h"
 #include "generator/generation_run.h"
 #include "job/job_snapshot.h"
+#include "pdf/folder_file.h"
 #include "pdf/geometry.h"
 #include "pdf/pdf_tools.h"
+#include "support/other_user.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace runtest {
@@ -253,6 +257,21 @@ inline std::vector<page_facts> read_pages(const std::string& path) {
 
 inline bool near(double a, double b, double tolerance = 0.011) {
     return std::fabs(a - b) <= tolerance;
+}
+
+// Once the run has checked the file `name` (and before it reads it), the other user of the machine moves it
+// aside and puts a link to `secret` at its name, once; `swapped` says whether that was done. The caller
+// takes the hook away (pdf::on_folder_file_checked({})) once the run is over.
+inline void swap_for_link_once_checked(const std::string& name, const std::string& secret, bool& swapped) {
+    swapped = false;
+    pdf::on_folder_file_checked([name, secret, &swapped](const std::string& path) {
+        if (!swapped && path == name) {
+            swapped = mergix_test::as_other_user([&] {
+                return std::rename(name.c_str(), (name + ".taken").c_str()) == 0 &&
+                       ::symlink(secret.c_str(), name.c_str()) == 0;
+            });
+        }
+    });
 }
 
 } // namespace runtest
