@@ -1004,12 +1004,23 @@ struct output_writer::state {
         constexpr long fuse_magic = 0x65735546;
         struct statfs disk {};
         const bool same = made && inode_key{st.st_dev, st.st_ino} == *made;
-        const bool single = st.st_nlink == 1 && users(st.st_uid, in);
+        const bool single = single_own(st, in);
         if (same || (single && (!made || (::fstatfs(fd, &disk) == 0 && disk.f_type == fuse_magic)))) {
             return fd;
         }
         ::close(fd);
         return -1;
+    }
+
+    // Whether `st` is of a file of a single name that is this user's, in the folder open as `in` (users).
+    bool single_own(const struct stat& st, int in) const { return st.st_nlink == 1 && users(st.st_uid, in); }
+
+    // Whether the entry `entry` of the folder open as `in` is what the job puts at a name there: a regular
+    // file of a single name, this user's. A link, a fifo, another's file or another name of a file is not.
+    bool holds_own(int in, const std::string& entry) const {
+        struct stat st {};
+        return ::fstatat(in, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+               single_own(st, in);
     }
 
     // How a gathered output was put at its name: where none stood, or over a file that stays under a hidden
@@ -1024,11 +1035,27 @@ struct output_writer::state {
     }
 
     // Puts the gathered temporary `temporary` of the folder `use` over `name` there, with the attributes
-    // settle gives it; how, or the errno of the rename in `error`. While every temporary of the folder has
-    // the mode a new file gets there, one is put where no file stands (RENAME_NOREPLACE) without a look at
-    // the name first. A file that stands there is kept under a hidden name (put_kind), never freed yet.
+    // settle gives it; how, or in `error` the errno of the rename, `swapped`, or `taken` when what then
+    // stands at the name is not a file of the user's of one name (another user of a shared folder swapped a
+    // link in for the temporary, or put one at the name, meanwhile): that stays as it is, and a file it
+    // replaced keeps its hidden name (put_kind) to be taken back. A gathered temporary keeps no record of
+    // its inode (a split of 100,000 pieces holds none), so what is told is the file of a single name that
+    // the job's temporaries are, as open_own tells them; it costs a look at the name, no open and no sync.
     put_kind put_gathered(folder_use& use, const std::string& temporary, const std::string& name,
                           int& error) const {
+        const put_kind kind = move_gathered(use, temporary, name, error);
+        if (kind == put_kind::not_put || holds_own(use.fd, name)) {
+            return kind;
+        }
+        error = taken;
+        return kind == put_kind::fresh ? put_kind::not_put : kind;
+    }
+
+    // The renames of put_gathered. While every temporary of the folder has the mode a new file gets there,
+    // one is put where no file stands (RENAME_NOREPLACE) without a look at the name first. A file that
+    // stands there is kept under a hidden name (put_kind), never freed yet.
+    put_kind move_gathered(folder_use& use, const std::string& temporary, const std::string& name,
+                           int& error) const {
         error = 0;
         const bool as_new = !use.modes_differ && use.temporary_mode == static_cast<int>(use.new_file_mode);
         if (as_new && !use.replaced_last && use.renames_without_replacing) {
@@ -1510,7 +1537,7 @@ struct output_writer::state {
                 kind = put_gathered(use, temporary, name, error);
                 if (error != 0) {
                     outcome = failure(unable(path, put_failure(error)));
-                    if (error != swapped) {
+                    if (error > 0) {
                         static_cast<void>(::unlinkat(use.fd, temporary.c_str(), 0));
                     }
                 } else {
@@ -1557,8 +1584,9 @@ struct output_writer::state {
         }
     }
 
-    // After a failed output of `run`, takes back those put in place before it, the last first: each file
-    // replaced returns to its name, an output where none stood goes. One that cannot be taken back stays
+    // After a failed output of `run`, takes back those put in place before it, and the failed one where it
+    // replaced a file, the last first: each file replaced returns to its name, an output where none stood
+    // goes, where its name still holds a file of the user's (holds_own). One that cannot be taken back stays
     // (completed), and the message of `outcome` names every such output after its own words.
     void take_back(const gathered_run& run, const std::vector<put_kind>& put, result<void>& outcome) {
         std::vector<std::pair<qsizetype, qsizetype>> stayed; // ranges of outputs, first and last
@@ -1569,12 +1597,19 @@ struct output_writer::state {
             }
             const std::string name = name_in_run(run.paths.at(i));
             const int fd = run.use->fd;
-            const bool back =
-                kind == put_kind::fresh
-                    ? ::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT
-                    : ::renameat(
-                          fd, (kind == put_kind::exchanged ? gathered_name(name) : aside_name(name)).c_str(),
-                          fd, name.c_str()) == 0;
+            // Only the job's own piece goes: whatever another user put at its name since stays theirs.
+            bool back = false;
+            if (kind == put_kind::fresh) {
+                back = !holds_own(fd, name) || ::unlinkat(fd, name.c_str(), 0) == 0 || errno == ENOENT;
+            } else if (kind == put_kind::exchanged) {
+                const std::string hidden = gathered_name(name);
+                back = ::renameat2(fd, hidden.c_str(), fd, name.c_str(), RENAME_EXCHANGE) == 0;
+                if (back && holds_own(fd, hidden)) {
+                    static_cast<void>(::unlinkat(fd, hidden.c_str(), 0));
+                }
+            } else {
+                back = ::renameat(fd, aside_name(name).c_str(), fd, name.c_str()) == 0;
+            }
             if (back) {
                 continue;
             }

@@ -6,6 +6,7 @@
 #include "datatools_fixture.h"
 #include "generator/run_layout.h"
 #include "support/exfat_disk.h"
+#include "support/other_user.h"
 #include "support/peak_memory.h"
 #include "support/test_scopes.h"
 
@@ -14,6 +15,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -847,6 +849,85 @@ TEST(split_file, a_rename_that_fails_at_the_fifteenth_piece_takes_back_the_fourt
         GTEST_SKIP() << mergix_test::no_exfat_words;
     }
     EXPECT_EQ(code, 0);
+}
+
+// In a pieces' folder shared with another user (0777, not sticky), who swaps the hidden temporary of a new
+// piece for a link to the user's private notes just before the pieces are put in place: the link is never
+// taken for the piece, the split says so, and everything is as it was: the notes byte for byte and mode for
+// mode, the earlier pieces it was to replace and the one it was to remove.
+TEST(split_file, a_new_pieces_temporary_swapped_for_a_link_fails_the_split_and_keeps_the_earlier_one) {
+    if (!mergix_test::can_act_as_other_user()) {
+        GTEST_SKIP() << "another user can be taken only by the administrator";
+    }
+    const QString folder = fresh_folder();
+    const std::string root = QFile::encodeName(folder).toStdString();
+    const std::string vault = root + "/private";
+    const std::string notes = vault + "/notes.txt";
+    std::filesystem::create_directories(vault);
+    ASSERT_EQ(::chmod(vault.c_str(), 0700), 0);
+    write_file(QString::fromStdString(vault), "notes.txt", "the user's own notes");
+    ASSERT_EQ(::chmod(notes.c_str(), 0600), 0);
+    const mode_t umask_before = ::umask(022);
+    const QString in = write_file(folder, "x.txt", crlf(numbered("", 4)));
+    const QDir pieces(QDir(folder).filePath("Split Files from x"));
+    QDir().mkpath(pieces.path());
+    ASSERT_EQ(::chmod(QFile::encodeName(pieces.path()).constData(), 0777), 0);
+    for (const int k : {1, 2, 5}) {
+        write_file(pieces.path(), QString("x_00%1.txt").arg(k), "old " + QByteArray::number(k));
+    }
+    struct file_state {
+        std::string bytes;
+        mode_t mode = 0;
+        bool operator==(const file_state&) const = default;
+    };
+    const auto state_of = [](const QString& path) {
+        struct stat st {};
+        const bool there = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        return file_state{!there                ? "(none)"
+                          : S_ISLNK(st.st_mode) ? "(link)"
+                                                : read_file(path).toStdString(),
+                          static_cast<mode_t>(st.st_mode & 07777)};
+    };
+    const QString notes_path = QString::fromStdString(notes);
+    const file_state notes_before = state_of(notes_path);
+    std::map<int, file_state> earlier;
+    for (const int k : {1, 2, 5}) {
+        earlier[k] = state_of(pieces.filePath(QString("x_00%1.txt").arg(k)));
+    }
+    // The last piece is new, where none stands: it is put in place without a look at its name first.
+    bool swapped = false;
+    job_handlers h;
+    std::deque<bool> answers = {false, true}; // no field names; the folder may be written into
+    h.ask_yes_no = [&](const QString&) {
+        const bool a = !answers.empty() && answers.front();
+        if (!answers.empty()) {
+            answers.pop_front();
+        }
+        return a;
+    };
+    h.progress = [&](const job_progress&) {
+        for (const QString& name :
+             pieces.entryList({".x_004.txt.mergix-tmp-*"}, QDir::Files | QDir::Hidden)) {
+            const std::string temporary = QFile::encodeName(pieces.filePath(name)).toStdString();
+            swapped = swapped || mergix_test::as_other_user([&] {
+                          return ::rename(temporary.c_str(), (temporary + ".taken").c_str()) == 0 &&
+                                 ::symlink(notes.c_str(), temporary.c_str()) == 0;
+                      });
+        }
+    };
+    const job_result r = run_job(split_job({"1", false}, in), h);
+    ::umask(umask_before);
+    ASSERT_TRUE(swapped);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, "Unable to write x_004.txt: something else was put at its name meanwhile.");
+    EXPECT_EQ(state_of(notes_path), notes_before);
+    for (const auto& [k, before] : earlier) {
+        EXPECT_EQ(state_of(pieces.filePath(QString("x_00%1.txt").arg(k))), before) << k;
+    }
+    EXPECT_EQ(state_of(pieces.filePath("x_003.txt")).bytes, "(none)");
+    // What the other user put there stays theirs, and no piece is told as written.
+    EXPECT_EQ(state_of(pieces.filePath("x_004.txt")).bytes, "(link)");
+    EXPECT_TRUE(r.outputs.isEmpty());
 }
 
 TEST(line_conversions, convert_lines_and_rows) {

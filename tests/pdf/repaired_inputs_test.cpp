@@ -165,6 +165,14 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
                    {6, "<< /Type /Pages /Parent 5 0 R /Kids [5 0 R] /Count 1 >>"}},
                   "%PDF-1.4\n", true),
          1},
+        // Kids that are null (the word, a stray token read as null) list no page, as poppler reads them: the
+        // pages beside them open, where qpdf's own listing of the pages stops at one.
+        {"null_kids.pdf",
+         pdf_text(
+             with_pages("<< /Type /Pages /Kids [null 3 0 R ) 5 0 R } null] /Count 2 >>",
+                        {{5, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>"}}),
+             "%PDF-1.4\n", true),
+         2},
         {"no_room_twice.pdf",
          pdf_text(with_pages("<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>", highest), "%PDF-1.4\n",
                   false),

@@ -1265,6 +1265,13 @@ std::size_t walk_tree(QPDF& qpdf, QPDFObjectHandle root, bool repeat, bool apply
         }
         QPDFObjectHandle kid = level.kids[level.next++];
         ++walked;
+        // A kid that is null itself (the word null, or a stray token read as null) lists no page, as other
+        // readers take it, and is left out: qpdf's listing of the pages stops at one. A page object that
+        // cannot be read is a page still, without content.
+        if (kid.isNull() && !kid.isIndirect()) {
+            level.changed = true;
+            continue;
+        }
         // A page listed twice is two pages; only a node with kids of its own can close a loop.
         if (!kid.isDictionary() || !kid.getKey("/Kids").isArray()) {
             level.kept.push_back(kid);
