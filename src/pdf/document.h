@@ -192,7 +192,9 @@ public:
     // What was mended or copied as it stands since the last call, in the order met, each file, page and
     // kind once in the object's life: import files opened as `repaired`, and pages whose content an import
     // (import_pdf_page, import_pdf_file, import_page) copied as it stands or in part left out, as their
-    // `repaired` warnings said; and import files whose owner password restricts printing, changes or
+    // `repaired` warnings said; import files of which a stream was written empty since its data cannot be
+    // read (an embedded file of a file read without its password among them), as the copy is written;
+    // and import files whose owner password restricts printing, changes or
     // copying, once pages of them went into a document bound to a file (which is not encrypted). Lets a
     // caller that passed those warnings on tell the user at the end.
     std::vector<Repair> take_repairs();

@@ -55,6 +55,8 @@ ObjectCopier& Engine::copier(int file) {
         if (files[file]->attachments_locked) {
             slot->leave_out_embedded_files();
         }
+        // The group copiers write no streams: this one writes every stream of the file.
+        slot->when_left_empty([this, file](RepairKind kind) { note_repair(file, 0, kind); });
     }
     return *slot;
 }

@@ -25,10 +25,11 @@ enum class PageInk { neutral, colour, undecided };
 
 // What reading an import file mended or could not read (Document::take_repairs): a file whose structure
 // was rebuilt when it opened, a page whose content cannot be decoded or parsed and was copied as it stands,
-// or a page of which content was left out (objects that are no stream, streams past the size caps). And
-// what an output does not carry of an input whose pages went into it: its owner password forbids printing,
-// printing at full quality (it allows low-quality printing), changes, or copying text and pictures, and the
-// output is not encrypted; and the actions and files its pages carry into the output, which stay.
+// a page of which content was left out (objects that are no stream, streams past the size caps), or data
+// written empty since it cannot be read. And what an output does not carry of an input whose pages went
+// into it: its owner password forbids printing, printing at full quality (it allows low-quality printing),
+// changes, or copying text and pictures, and the output is not encrypted; and the actions and files its
+// pages carry into the output, which stay.
 enum class RepairKind {
     file_rebuilt,
     content_as_is,
@@ -41,6 +42,10 @@ enum class RepairKind {
     link_target_left_out, // links of the file lead to pages the output does not hold
     appearance_left_out,  // annotations of the page that print have no appearance that can be drawn
     pdfx_left_out,        // the file's PDF/X identity, which the other files of the output do not share
+    // Streams written empty into the output since their data cannot be read: the embedded files of a file
+    // read without the password they alone are encrypted with, and any other stream.
+    attachments_left_empty,
+    data_left_empty,
     // What the pages of an input carry into the output, which a viewer may run or open: JavaScript, an
     // action that launches a program or opens a file, one that submits a form, embedded files (attached
     // files, rich media).

@@ -34,6 +34,8 @@ struct file_repairs {
     bool intent_left_out = false;
     bool pdfx_left_out = false;
     bool links_left_dead = false;
+    bool attachments_left_empty = false;
+    bool data_left_empty = false;
     std::vector<int> as_is;
     std::vector<int> left_out;
     std::vector<int> appearances_left_out;
@@ -137,6 +139,12 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         case pdf::RepairKind::link_target_left_out:
             it->links_left_dead = true;
             break;
+        case pdf::RepairKind::attachments_left_empty:
+            it->attachments_left_empty = true;
+            break;
+        case pdf::RepairKind::data_left_empty:
+            it->data_left_empty = true;
+            break;
         case pdf::RepairKind::content_as_is:
             it->as_is.push_back(r.page);
             break;
@@ -195,6 +203,14 @@ QString repair_sentence(const std::vector<pdf::Repair>& repairs) {
         if (f.links_left_dead) {
             clauses << QStringLiteral("links of ") + name +
                            QStringLiteral(" to pages the output does not hold go nowhere and show no border");
+        }
+        if (f.attachments_left_empty) {
+            clauses << QStringLiteral("the embedded files of ") + name +
+                           QStringLiteral(" cannot be read without its password and were left empty");
+        }
+        if (f.data_left_empty) {
+            clauses << QStringLiteral("part of the data of ") + name +
+                           QStringLiteral(" cannot be read and was left empty");
         }
         // A file listed twice was opened twice: its pages are named once.
         for (std::vector<int>* pages : {&f.as_is, &f.left_out, &f.appearances_left_out}) {

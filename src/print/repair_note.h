@@ -1,9 +1,10 @@
 // The sentence that tells the user what reading the inputs mended: a file opened as repaired, a page whose
-// content could not be decoded and was copied as it stands, content left out, annotations that print
-// without an appearance to print them; the one that tells what restrictions of an input's owner password
-// its copied pages lost; and the one that names the inputs whose pages carry JavaScript, launches, form
-// submissions or embedded files into the output. Every tool's closing message carries them after its own
-// words (the job runner adds them, as does the designer's run).
+// content could not be decoded and was copied as it stands, content left out, data (embedded files among
+// it) written empty since it could not be read, annotations that print without an appearance to print
+// them; the one that tells what restrictions of an input's owner password its copied pages lost; and the one
+// that names the inputs whose pages carry JavaScript, launches, form submissions or embedded files into the
+// output. Every tool's closing message carries them after its own words (the job runner adds them, as does
+// the designer's run).
 #pragma once
 
 #include "pdf/types.h"

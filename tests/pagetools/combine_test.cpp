@@ -8,7 +8,9 @@
 
 #include <QFileInfo>
 #include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <qpdf/QPDF.hh>
 #include <random>
 
 namespace {
@@ -537,4 +539,68 @@ TEST(Combine, ARepairedInputIsToldAfterTheUsualMessage) {
     EXPECT_EQ(labels(r.outputs.first().toStdString()), (std::vector<std::string>{"A1", "A2", "P1", "P2"}));
     EXPECT_EQ(run(mergix::combine_job(op(combine_operation::combine), files({a, a}))).result.message,
               "2 PDFs combined in A_Combined.pdf");
+}
+
+// An input's attachment that cannot be read is written empty, and the closing message says so once, naming
+// the file: the attachments of a file read without the password they alone are encrypted with, and one
+// whose filter no reader knows. The output is otherwise whole.
+TEST(Combine, AnAttachmentWrittenEmptyIsToldAfterTheUsualMessage) {
+    const auto hex = [](char c, std::size_t n) { return "<" + std::string(2 * n, c) + ">"; };
+    const std::string locked = "/Encrypt 9 0 R /ID [" + hex('a', 16) + " " + hex('a', 16) + "]";
+    const struct {
+        const char* name;
+        std::string trailer; // more of the trailer: object 9, the encryption, is named by locked.pdf's alone
+        const char* filter;  // of the attachment
+        const char* told;
+    } cases[] = {
+        {"locked.pdf", locked, "",
+         "The embedded files of locked.pdf cannot be read without its password and were left empty. The "
+         "pages of locked.pdf carry embedded files into the output."},
+        {"unknown.pdf", "", " /Filter 5",
+         "Part of the data of unknown.pdf cannot be read and was left empty. The pages of unknown.pdf carry "
+         "embedded files into the output."},
+    };
+    const auto a = labelled("emptied/A.pdf", "A", 1);
+    for (const auto& c : cases) {
+        const std::string path = mergix_test::output_path(std::string("emptied/") + c.name);
+        pdftest::write_raw_pdf(
+            path,
+            {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Resources << /Font << /F1 5 0 R >> >> "
+             "/Contents 4 0 R /Annots [6 0 R] >>",
+             pdftest::stream("BT /F1 24 Tf 20 20 Td (B1) Tj ET"),
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+             "<< /Type /Annot /Subtype /FileAttachment /Rect [250 350 270 370] /FS 7 0 R >>",
+             "<< /Type /Filespec /F (prices.txt) /EF << /F 8 0 R >> >>",
+             std::string("<< /Type /EmbeddedFile") + c.filter + " /Length 48 >>\nstream\n" +
+                 std::string(48, '\x9c') + "\nendstream",
+             "<< /Filter /Standard /V 4 /R 4 /Length 128 /CF << /StdCF << /CFM /AESV2 /AuthEvent /EFOpen "
+             "/Length 16 >> >> /O " +
+                 hex('1', 32) + " /U " + hex('2', 32) +
+                 " /P -4 /StmF /Identity /StrF /Identity /EFF /StdCF >>"});
+        std::string text = pdftest::read_file(path);
+        text.replace(text.find("/Root 1 0 R"), 11, "/Root 1 0 R " + c.trailer);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+
+        const auto r = run(mergix::combine_job(op(combine_operation::combine), files({a, path}))).result;
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        EXPECT_EQ(r.message, QStringLiteral("2 PDFs combined in A_Combined.pdf. ") + c.told);
+        const std::string out = r.outputs.first().toStdString();
+        EXPECT_EQ(labels(out), (std::vector<std::string>{"A1", "B1"})) << c.name;
+        expect_clean(r);
+        EXPECT_EQ(pdftest::objects_with(out, "/Subtype", "/FileAttachment"), 1) << c.name;
+        // The attachment is there, empty (a stream left empty keeps no entries of its own).
+        QPDF copy;
+        copy.processFile(out.c_str());
+        int attachments = 0;
+        for (auto& object : copy.getAllObjects()) {
+            if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Filespec")) {
+                ++attachments;
+                QPDFObjectHandle data = object.getKey("/EF").getKey("/F");
+                ASSERT_TRUE(data.isStream()) << c.name;
+                EXPECT_EQ(data.getStreamData()->getSize(), 0u) << c.name;
+            }
+        }
+        EXPECT_EQ(attachments, 1) << c.name;
+    }
 }

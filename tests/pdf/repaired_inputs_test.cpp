@@ -9,6 +9,7 @@
 #include "support/hang_limit.h"
 #include "support/test_paths.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -285,7 +286,8 @@ TEST(RepairedInputs, ARepairThatRereadsTheFileIsGivenUpOrStopped) {
 // A file whose attachments alone are encrypted (its streams and strings under the identity filter, the
 // embedded files under a filter of their own) needs no password to show its pages: it opens, its page is
 // copied and rendered, and its attachment, which cannot be read, is written empty rather than as what
-// another key would make of it. A file whose streams are encrypted too still asks for its password.
+// another key would make of it, which the document tells. A file whose streams are encrypted too still asks
+// for its password.
 TEST(RepairedInputs, AFileWhoseAttachmentsAloneAreEncryptedOpens) {
     const auto hex = [](char c, std::size_t n) { return "<" + std::string(2 * n, c) + ">"; };
     const std::string v4 =
@@ -338,14 +340,29 @@ TEST(RepairedInputs, AFileWhoseAttachmentsAloneAreEncryptedOpens) {
         ASSERT_EQ(doc.import_page_count().value, 1);
         ASSERT_TRUE(doc.import_pdf_file(1));
         ASSERT_TRUE(doc.close_file());
+        // The attachment left empty is told, once, of the whole file.
+        const std::vector<pdf::Repair> repairs = doc.take_repairs();
+        EXPECT_EQ(std::count_if(repairs.begin(), repairs.end(),
+                                [&](const pdf::Repair& r) {
+                                    return r.kind == pdf::RepairKind::attachments_left_empty &&
+                                           r.file == input && r.page == 0;
+                                }),
+                  1)
+            << c.name;
         EXPECT_TRUE(pdftest::qpdf_clean(output)) << c.name;
         EXPECT_EQ(pdftest::objects_with(output, "/Subtype", "/FileAttachment"), 1) << c.name;
+        // Found through its file specification: a stream left empty keeps no entries of its own.
         QPDF copy;
         copy.processFile(output.c_str());
+        int attachments = 0;
         for (auto& object : copy.getAllObjects()) {
-            if (object.isStream() && object.getDict().getKey("/Type").isNameAndEquals("/EmbeddedFile")) {
-                EXPECT_EQ(object.getStreamData()->getSize(), 0u) << c.name;
+            if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Filespec")) {
+                ++attachments;
+                QPDFObjectHandle data = object.getKey("/EF").getKey("/F");
+                ASSERT_TRUE(data.isStream()) << c.name;
+                EXPECT_EQ(data.getStreamData()->getSize(), 0u) << c.name;
             }
         }
+        EXPECT_EQ(attachments, 1) << c.name;
     }
 }

@@ -170,8 +170,9 @@ Status ObjectCopier::flush() {
                 std::string_view bytes;
                 bool readable = false;
                 const auto type = dict.find("/Type");
-                if (embedded_files_locked_ && type != dict.end() &&
-                    type->second.isNameAndEquals("/EmbeddedFile")) {
+                const bool locked = embedded_files_locked_ && type != dict.end() &&
+                                    type->second.isNameAndEquals("/EmbeddedFile");
+                if (locked) {
                     result = Status(Code::repaired, "an attachment is encrypted");
                 } else if (filter_ok) {
                     raw_.clear();
@@ -200,6 +201,10 @@ Status ObjectCopier::flush() {
                     bytes = raw_;
                 } else {
                     body.clear(); // unreadable: an empty stream without filters
+                    if (left_empty_) {
+                        left_empty_(locked ? RepairKind::attachments_left_empty
+                                           : RepairKind::data_left_empty);
+                    }
                 }
                 const Status written = out_.write_encoded_stream(number, body, bytes);
                 if (raw_.capacity() > (std::size_t(16) << 20)) {

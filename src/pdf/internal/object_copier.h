@@ -8,6 +8,7 @@
 
 #include "pdf/internal/writer.h"
 #include "pdf/status.h"
+#include "pdf/types.h"
 
 #include <functional>
 #include <map>
@@ -61,12 +62,17 @@ public:
     void append_text(std::string& out, QPDFObjectHandle value);
 
     // Writes every object copied since the last flush. Streams that cannot be read are written empty and
-    // reported as `repaired`.
+    // reported as `repaired`, and each is told to the hook set by when_left_empty.
     Status flush();
 
     // The embedded files of the source are encrypted with a password it was read without: they are
     // written empty as streams that cannot be read are.
     void leave_out_embedded_files() { embedded_files_locked_ = true; }
+
+    // Called for every stream a flush writes empty: `attachments_left_empty` for an embedded file left out
+    // (leave_out_embedded_files), `data_left_empty` for any other.
+    using LeftEmptyHook = std::function<void(RepairKind)>;
+    void when_left_empty(LeftEmptyHook hook) { left_empty_ = std::move(hook); }
 
 private:
     // `top`: write the value itself even when it is an indirect object.
@@ -77,6 +83,7 @@ private:
     PageLookup pages_;
     CopiedHook copied_;
     MendHook mend_;
+    LeftEmptyHook left_empty_;
     std::map<QPDFObjGen, int> map_;
     struct Queued {
         QPDFObjectHandle object;
