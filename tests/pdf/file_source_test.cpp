@@ -309,6 +309,11 @@ std::string qpdf_reading(const std::shared_ptr<InputSource>& source) {
     try {
         qpdf.processInputSource(source);
         out << qpdf.getObjectCount() << " objects;";
+        for (const auto& [og, entry] : qpdf.getXRefTable()) {
+            out << " " << og.unparse(' ') << "@" << entry.getType() << ":"
+                << (entry.getType() == 2 ? entry.getObjStreamNumber() : entry.getOffset());
+        }
+        out << ";";
         for (QPDFObjectHandle page : qpdf.getAllPages()) {
             out << " " << page.getObjGen().unparse(' ');
             if (QPDFObjectHandle contents = page.getKey("/Contents"); contents.isStream()) {
@@ -327,13 +332,14 @@ std::string qpdf_reading(const std::shared_ptr<InputSource>& source) {
 } // namespace
 
 // Every damaged file of the tools' tests, qpdf's reading of it through our source from disk and in memory
-// against its own reader of each: the same objects, pages, warnings and failures.
+// against its own reader of each: the same cross-reference (rebuilt or read), objects, pages, warnings and
+// failures.
 TEST(FileSource, QpdfReadsEveryDamagedFileThroughOursAsThroughItsOwn) {
     for (const hostile_pdfs::hostile_file& h : hostile_pdfs::hostile_files()) {
         // qpdf's own readers take minutes over a repair that rereads the file (the watch stops ours) and
         // over bombs, and seconds each over the structures nested 100,000 deep, whose reading takes the
         // same paths as the smaller files'.
-        if (h.name == "repair_rereads_blank_lines" || h.bomb || h.bytes.size() > (std::size_t(4) << 20)) {
+        if (h.name == "repair_rereads_comment_lines" || h.bomb || h.bytes.size() > (std::size_t(4) << 20)) {
             continue;
         }
         const std::string path = mergix_test::output_path("file_source/" + h.name + ".pdf");

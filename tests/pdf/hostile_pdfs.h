@@ -80,15 +80,39 @@ inline std::string replaced(std::string text, const std::string& from, const std
     return text;
 }
 
-// A file with `lines` lines of a blank each before its cross-reference table, which is then not where the
-// file says: qpdf rebuilds it, and for each blank line reads on through all those after it, minutes for
-// 100,000 of them.
-inline std::string blank_lines_repair(int lines) {
+// A file with `lines` copies of `line` before its cross-reference table, which is then not where the file
+// says: qpdf rebuilds it. From each line of a comment alone ("%\n") it reads on through all those after it
+// to the next token, minutes for 100,000 of them; lines of blanks alone (" \n") are passed over at once.
+inline std::string lines_before_xref(int lines, const std::string& line) {
     std::string bytes = one_page(" /MediaBox [0 0 612 792]");
-    std::string blanks;
+    std::string run;
     for (int i = 0; i < lines; ++i)
-        blanks += " \n";
-    return bytes.insert(bytes.find("\nxref\n") + 1, blanks);
+        run += line;
+    return bytes.insert(bytes.find("\nxref\n") + 1, run);
+}
+
+// Runs of lines of blanks alone of every kind (spaces, tabs, form feeds and NULs, ended by LF, CR or both)
+// before the header, between objects, between an object's number and "obj", within a dictionary, after a
+// comment and the trailer, and at the end unended; without a cross-reference, so qpdf rebuilds it.
+inline std::string blank_line_runs() {
+    const auto run = [](int lines) {
+        const std::string kinds[] = {
+            " \n", "\t\r", "\f \r\n", std::string("\0\0\n", 3), "\n\n", std::string(" \0\t\f\r\r\n", 7)};
+        std::string out;
+        for (int i = 0; i < lines; ++i)
+            out += kinds[i % 6];
+        return out;
+    };
+    const std::string content = "BT /F1 48 Tf 72 600 Td (P1) Tj ET";
+    return run(20) + "%PDF-1.4\n" + run(300) + "1 0 obj\n" + run(300) +
+           "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n" + run(300) + "2\n" + run(300) +
+           "0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n% a comment\n" + run(300) +
+           "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]\n" + run(300) +
+           " /Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>\nendobj\n" +
+           "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\n" + run(300) +
+           "5 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+           "\nendstream\nendobj\n" + run(300) + "trailer\n" + run(300) + "<< /Size 6 /Root 1 0 R >>\n" +
+           run(300) + "%%EOF\n" + run(300) + std::string(" \t\0", 3);
 }
 
 inline std::string encrypted(const std::string& plain, const std::string& user, const std::string& owner,
@@ -983,7 +1007,14 @@ inline std::vector<hostile_file> hostile_files() {
         objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
         files.push_back({"pages_20000", raw(objects)});
     }
-    files.push_back({"repair_rereads_blank_lines", blank_lines_repair(100000)});
+    files.push_back({"blank_line_runs", blank_line_runs()});
+    files.back().repaired = true;
+    // Lines of blanks after an entry of the cross-reference table: qpdf reads the table line by line, is
+    // stopped by them and rebuilds it.
+    files.push_back({"xref_blank_lines", replaced(one_page(" /MediaBox [0 0 612 792]"), " n \n",
+                                                  " n \n \n" + std::string("\0\t\n", 3))});
+    files.back().repaired = true;
+    files.push_back({"repair_rereads_comment_lines", lines_before_xref(100000, "%\n")});
     // A good file whose name is not UTF-8.
     files.push_back({"name_not_utf8", good, "caf\xe9 \xff.pdf"});
     for (hostile_file& f : structure_files(good))

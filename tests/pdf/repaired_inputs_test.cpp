@@ -232,11 +232,11 @@ TEST(RepairedInputs, WhatQpdfCanCopyOpensAsRepaired) {
     EXPECT_EQ(doc.open_import_file(text).status.code, Code::not_a_pdf);
 }
 
-// qpdf's repair of a file of 100,000 blank lines reads on through all the lines after each: minutes. The
-// open and the renderer give it up in seconds, and an open asked to stop when the repair is told stops at
-// once; a repair of the shortest lines a sound file has (2 MB of them) still opens.
+// qpdf's repair of a file of 100,000 lines of a comment each reads on through all the lines after each:
+// minutes. The open and the renderer give it up in seconds, and an open asked to stop when the repair is
+// told stops at once; a repair of the shortest lines a sound file has (2 MB of them) still opens.
 TEST(RepairedInputs, ARepairThatRereadsTheFileIsGivenUpOrStopped) {
-    const std::string slow = write("blank_lines.pdf", hostile_pdfs::blank_lines_repair(100000));
+    const std::string slow = write("comment_lines.pdf", hostile_pdfs::lines_before_xref(100000, "%\n"));
     const auto seconds_since = [](std::chrono::steady_clock::time_point t) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
     };
@@ -281,6 +281,62 @@ TEST(RepairedInputs, ARepairThatRereadsTheFileIsGivenUpOrStopped) {
     pdf::PageRenderer renderer;
     const auto raster = renderer.render(sound, 1, 50, 50);
     EXPECT_TRUE(raster.ok()) << raster.status.message();
+}
+
+// Runs of lines of blanks alone cost a repair one reading: a file without a cross-reference whose image is
+// 3 MB of NULs with a line end every 200 to 1,000 bytes (as pdftoppm draws it at once), and 100,000 blank
+// lines before a misplaced table, open in moments, show their page and are copied to a clean file.
+TEST(RepairedInputs, LinesOfBlanksAloneAreRepairedInOneReading) {
+    const int width = 1000, height = 3000;
+    std::string pixels;
+    for (int line = 0; pixels.size() < std::size_t(width) * height; ++line) {
+        pixels += std::string(200 + line * 337 % 801, '\0') + "\n";
+    }
+    pixels.resize(std::size_t(width) * height);
+    const std::string image = pdf_text(
+        {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+         {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /XObject << /Im 5 0 R >> >>"
+             " /Contents 4 0 R >>"},
+         {4, "<< /Length 29 >>\nstream\nq 200 0 0 200 0 0 cm /Im Do Q\nendstream"},
+         {5, "<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                 std::to_string(height) + " /ColorSpace /DeviceGray /BitsPerComponent 8 /Length " +
+                 std::to_string(pixels.size()) + " >>\nstream\n" + pixels + "\nendstream"}},
+        "%PDF-1.4\n", false);
+    const struct {
+        const char* name;
+        std::string text;
+        bool dark; // the page is covered by the black image
+    } cases[] = {
+        {"nul_image.pdf", image, true},
+        {"blank_lines.pdf", hostile_pdfs::lines_before_xref(100000, " \n"), false},
+    };
+    for (const auto& c : cases) {
+        const std::string input = write(c.name, c.text);
+        const std::string output = mergix_test::output_path(std::string("repaired_inputs/out_") + c.name);
+        const auto start = std::chrono::steady_clock::now();
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf(output)) << c.name;
+        const pdf::Result<pdf::ImportFile> file = doc.open_import_file(input);
+        ASSERT_TRUE(file.ok()) << c.name << ": " << file.status.message();
+        EXPECT_EQ(file.status.code, Code::repaired) << c.name;
+        ASSERT_EQ(doc.import_page_count().value, 1) << c.name;
+        const pdf::Result<pdf::Template> t = doc.import_page(1);
+        ASSERT_TRUE(t.ok()) << c.name << ": " << t.status.message();
+        ASSERT_TRUE(doc.append_page());
+        ASSERT_TRUE(doc.place_template(t.value, 0, 0, 200, 200));
+        ASSERT_TRUE(doc.close_file()) << c.name;
+        pdf::PageRenderer renderer;
+        const auto raster = renderer.render(input, 1, 50, 50);
+        ASSERT_TRUE(raster.ok()) << c.name << ": " << raster.status.message();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  mergix_test::hang_limit_seconds(2))
+            << c.name;
+        EXPECT_TRUE(pdftest::qpdf_clean(output)) << c.name;
+        const pdf::Rgb middle = raster.value.pixel(25, 25);
+        EXPECT_EQ(middle.r < 16 && middle.g < 16 && middle.b < 16, c.dark)
+            << c.name << ": " << int(middle.r) << " " << int(middle.g) << " " << int(middle.b);
+    }
 }
 
 // A file whose attachments alone are encrypted (its streams and strings under the identity filter, the

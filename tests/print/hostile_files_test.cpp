@@ -318,7 +318,7 @@ TEST(HostileFiles, ALongRepairIsToldAndAStopEndsIt) {
     fs::remove_all(folder);
     fs::create_directories(folder);
     const std::string file = folder + "slow.pdf";
-    std::ofstream(file, std::ios::binary) << hostile_pdfs::blank_lines_repair(100000);
+    std::ofstream(file, std::ios::binary) << hostile_pdfs::lines_before_xref(100000, "%\n");
     const std::set<std::string> before = listing(folder);
     job_runner runner;
     QStringList captions;

@@ -27,6 +27,11 @@ bool is_eol(char c) {
     return c == '\n' || c == '\r';
 }
 
+// White space other than a line end, as qpdf's tokenizer skips it between tokens.
+bool is_blank(char c) {
+    return c == '\0' || c == ' ' || c == '\t' || c == '\f';
+}
+
 // The first CR or LF from `p` on, `end` when none comes before it. A line of a cross-reference table is 20
 // bytes: they are looked at eight at a time, each word's bytes that are CR or LF marked at once (the lowest
 // mark is exact, which is all that is asked).
@@ -94,9 +99,15 @@ public:
 
     std::string const& getName() const override { return name_; }
     qpdf_offset_t tell() override { return at_; }
-    void rewind() override { at_ = 0; }
+    void rewind() override {
+        rebuild_ = Rebuild::none;
+        at_ = 0;
+    }
 
     void seek(qpdf_offset_t offset, int whence) override {
+        if (rebuild_ == Rebuild::found) {
+            rebuild_ = whence == SEEK_SET && offset == found_from_ ? Rebuild::back : Rebuild::none;
+        }
         if (whence == SEEK_SET && offset >= 0) {
             at_ = offset;
             return;
@@ -105,6 +116,9 @@ public:
     }
 
     size_t read(char* buffer, size_t length) override {
+        if (rebuild_ == Rebuild::found) {
+            rebuild_ = Rebuild::none;
+        }
         charge(static_cast<std::int64_t>(length / 128 + (length % 128 != 0)));
         if (at_ >= span_.at && at_ < span_.end && static_cast<std::uint64_t>(span_.end - at_) >= length) {
             last_offset = at_;
@@ -116,6 +130,9 @@ public:
     }
 
     void unreadCh(char) override {
+        if (rebuild_ == Rebuild::found) {
+            rebuild_ = Rebuild::none;
+        }
         if (at_ > 0) {
             --at_;
         }
@@ -123,18 +140,23 @@ public:
 
     // Past the next end of line and any that follow it; where the first of them lies (where the source
     // ends when no line ends before it).
+    //
+    // qpdf rebuilds a cross-reference by taking each line from its start: it reads the line's first token,
+    // which may lie lines further on, and takes it only when it lies on that line. A line of blanks is never
+    // taken, but the token read from it is the next one in the file: a run of blank lines was read again
+    // for every line in it. While a rebuild goes, the lines of blanks after the next line end are passed
+    // over at once: qpdf takes the same tokens at the same offsets, from the start of the first line that
+    // holds more than blanks.
     qpdf_offset_t findAndSkipNextEOL() override {
-        charge(1);
-        if (at_ >= span_.at && at_ < span_.end) {
-            const char* const end = span_.data + (span_.end - span_.at);
-            const char* const eol = find_eol(span_.data + (at_ - span_.at), end);
-            const char* const next = eol == end ? end : skip_eols(eol + 1, end);
-            if (next != end) {
-                at_ = span_.at + (next - span_.data);
-                return span_.at + (eol - span_.data);
-            }
+        const bool rebuilding = rebuild_ == Rebuild::back && at_ == found_to_;
+        found_from_ = at_;
+        const qpdf_offset_t eol = find_next_eol();
+        if (rebuilding) {
+            at_ = past_blank_lines(at_);
         }
-        return find_across();
+        found_to_ = at_;
+        rebuild_ = Rebuild::found;
+        return eol;
     }
 
 private:
@@ -153,6 +175,63 @@ private:
         size_t length = 0;
         std::uint64_t used = 0;
     };
+
+    // qpdf's steps in a rebuild of the cross-reference: a search for the next line (found), a seek back to
+    // where it began (back), then the search from the line it found.
+    enum class Rebuild { none, found, back };
+
+    qpdf_offset_t find_next_eol() {
+        charge(1);
+        if (at_ >= span_.at && at_ < span_.end) {
+            const char* const end = span_.data + (span_.end - span_.at);
+            const char* const eol = find_eol(span_.data + (at_ - span_.at), end);
+            const char* const next = eol == end ? end : skip_eols(eol + 1, end);
+            if (next != end) {
+                at_ = span_.at + (next - span_.data);
+                return span_.at + (eol - span_.data);
+            }
+        }
+        return find_across();
+    }
+
+    // From the line that starts at `line`, past each line of blanks alone that ends: the start of the first
+    // line that holds more, or that the source ends within. Each line passed counts as a search.
+    qpdf_offset_t past_blank_lines(qpdf_offset_t line) {
+        qpdf_offset_t at = line;
+        for (;;) {
+            const Span& s = span(at);
+            if (s.at == s.end) {
+                return line;
+            }
+            const char* const end = s.data + (s.end - s.at);
+            const char* p = s.data + (at - s.at);
+            while (p != end && is_blank(*p)) {
+                ++p;
+            }
+            at = s.at + (p - s.data);
+            if (p == end) {
+                continue;
+            }
+            if (!is_eol(*p)) {
+                return line;
+            }
+            charge(1);
+            at = line = past_eols(at + 1);
+        }
+    }
+
+    // Past the line ends from `at` on.
+    qpdf_offset_t past_eols(qpdf_offset_t at) {
+        for (;;) {
+            const Span& s = span(at);
+            const char* const stop = s.data + (s.end - s.at);
+            const char* const next = skip_eols(s.data + (at - s.at), stop);
+            at = s.at + (next - s.data);
+            if (s.at == s.end || next != stop) {
+                return at;
+            }
+        }
+    }
 
     // Counts `blocks` on the watch, which is asked only when the blocks it granted are used up.
     void charge(std::int64_t blocks) {
@@ -292,16 +371,8 @@ private:
                 continue;
             }
             const qpdf_offset_t found = s.at + (eol - s.data);
-            at_ = found + 1;
-            for (;;) {
-                const Span& more = span(at_);
-                const char* const stop = more.data + (more.end - more.at);
-                const char* const next = skip_eols(more.data + (at_ - more.at), stop);
-                at_ = more.at + (next - more.data);
-                if (more.at == more.end || next != stop) {
-                    return found;
-                }
-            }
+            at_ = past_eols(found + 1);
+            return found;
         }
     }
 
@@ -404,6 +475,8 @@ private:
     std::array<Window, window_count> windows_;
     Window* current_ = nullptr;
     std::uint64_t clock_ = 0;
+    Rebuild rebuild_ = Rebuild::none;
+    qpdf_offset_t found_from_ = -1, found_to_ = -1; // where the last search for a line began and ended
 };
 
 int open_file(const SourceFile& file) {

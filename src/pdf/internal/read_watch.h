@@ -3,9 +3,10 @@
 // the caller for minutes.
 //
 // qpdf rebuilds a damaged cross-reference by reading the file line by line. For a line that holds no
-// token it reads on to the next token, wherever that is: a file of many lines of blanks has it read the
-// rest of the file again for every line, two minutes for 200 KB. A sound repair reads each line a block or
-// two at a time, so the bound below holds it with room to spare.
+// token it reads on to the next token, wherever that is: a file of many lines of a comment has it read the
+// rest of the file again for every line, two minutes for 200 KB (runs of lines of blanks alone our source
+// passes over at once, file_source.cpp). A sound repair reads each line a block or two at a time, so the
+// bound below holds it with room to spare.
 #pragma once
 
 #include "pdf/internal/file_source.h"
