@@ -30,6 +30,18 @@ using datatools_test::write_file;
 
 namespace {
 
+// A split's questions answered in turn: the file has no field names, and the folder may be written into;
+// any later question is answered no.
+std::function<bool(const QString&)> split_answers() {
+    return [answers = std::deque<bool>{false, true}](const QString&) mutable {
+        const bool a = !answers.empty() && answers.front();
+        if (!answers.empty()) {
+            answers.pop_front();
+        }
+        return a;
+    };
+}
+
 QStringList numbered(const char* stem, int count) {
     QStringList lines;
     for (int i = 1; i <= count; ++i) {
@@ -500,12 +512,7 @@ TEST(split_file, pieces_over_an_earlier_split_keep_its_modes_and_are_never_more_
         // The group's and others' bits of each hidden temporary beside its piece, as each piece is done.
         std::vector<std::string> too_open;
         job_handlers h;
-        std::deque<bool> answers = {false, true};
-        h.ask_yes_no = [&](const QString&) {
-            const bool a = answers.front();
-            answers.pop_front();
-            return a;
-        };
+        h.ask_yes_no = split_answers();
         h.progress = [&](const job_progress&) {
             for (const QFileInfo& f : pieces.entryInfoList(QDir::Files | QDir::Hidden)) {
                 if (!f.fileName().startsWith('.')) {
@@ -726,14 +733,7 @@ TEST(split_file, a_split_into_a_folder_that_exists_needs_no_room_to_put_its_piec
             const long long before = free_bytes(disk);
             long long least = before;
             job_handlers h;
-            std::deque<bool> answers = {false, true}; // no field names; the folder may be written into
-            h.ask_yes_no = [&](const QString&) {
-                const bool a = !answers.empty() && answers.front();
-                if (!answers.empty()) {
-                    answers.pop_front();
-                }
-                return a;
-            };
+            h.ask_yes_no = split_answers();
             h.progress = [&](const job_progress&) { least = std::min(least, free_bytes(disk)); };
             o.result = run_job(split_job({"1", false}, in), h);
             o.entries =
@@ -808,14 +808,7 @@ TEST(split_file, a_rename_that_fails_at_the_fifteenth_piece_takes_back_the_fourt
         const QDir pieces(QDir(folder).filePath("Split Files from big"));
         const QString fifteenth = pieces.filePath("big_015.txt");
         job_handlers h;
-        std::deque<bool> answers = {false, true}; // no field names; the folder may be written into
-        h.ask_yes_no = [&](const QString&) {
-            const bool a = !answers.empty() && answers.front();
-            if (!answers.empty()) {
-                answers.pop_front();
-            }
-            return a;
-        };
+        h.ask_yes_no = split_answers();
         h.progress = [&](const job_progress& p) {
             if (p.done == 20) {
                 QFile::remove(fifteenth);
@@ -897,14 +890,7 @@ TEST(split_file, a_new_pieces_temporary_swapped_for_a_link_fails_the_split_and_k
     // The last piece is new, where none stands: it is put in place without a look at its name first.
     bool swapped = false;
     job_handlers h;
-    std::deque<bool> answers = {false, true}; // no field names; the folder may be written into
-    h.ask_yes_no = [&](const QString&) {
-        const bool a = !answers.empty() && answers.front();
-        if (!answers.empty()) {
-            answers.pop_front();
-        }
-        return a;
-    };
+    h.ask_yes_no = split_answers();
     h.progress = [&](const job_progress&) {
         for (const QString& name :
              pieces.entryList({".x_004.txt.mergix-tmp-*"}, QDir::Files | QDir::Hidden)) {

@@ -589,18 +589,6 @@ TEST(Combine, AnAttachmentWrittenEmptyIsToldAfterTheUsualMessage) {
         EXPECT_EQ(labels(out), (std::vector<std::string>{"A1", "B1"})) << c.name;
         expect_clean(r);
         EXPECT_EQ(pdftest::objects_with(out, "/Subtype", "/FileAttachment"), 1) << c.name;
-        // The attachment is there, empty (a stream left empty keeps no entries of its own).
-        QPDF copy;
-        copy.processFile(out.c_str());
-        int attachments = 0;
-        for (auto& object : copy.getAllObjects()) {
-            if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Filespec")) {
-                ++attachments;
-                QPDFObjectHandle data = object.getKey("/EF").getKey("/F");
-                ASSERT_TRUE(data.isStream()) << c.name;
-                EXPECT_EQ(data.getStreamData()->getSize(), 0u) << c.name;
-            }
-        }
-        EXPECT_EQ(attachments, 1) << c.name;
+        EXPECT_EQ(pdftest::attachment_sizes(out), std::vector<std::size_t>{0}) << c.name;
     }
 }

@@ -517,4 +517,20 @@ inline int objects_with(const std::string& path, const std::string& key, const s
     return n;
 }
 
+// The size of each file specification's embedded file (/EF /F) in the file, in the order qpdf lists the
+// objects; SIZE_MAX for one whose /EF /F is not a stream. Found through the specification, since a stream
+// written empty keeps no entries of its own.
+inline std::vector<std::size_t> attachment_sizes(const std::string& path) {
+    QPDF q;
+    q.processFile(path.c_str());
+    std::vector<std::size_t> sizes;
+    for (auto& object : q.getAllObjects()) {
+        if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Filespec")) {
+            QPDFObjectHandle data = object.getKey("/EF").getKey("/F");
+            sizes.push_back(data.isStream() ? data.getStreamData()->getSize() : SIZE_MAX);
+        }
+    }
+    return sizes;
+}
+
 } // namespace pdftest

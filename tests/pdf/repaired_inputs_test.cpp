@@ -407,18 +407,6 @@ TEST(RepairedInputs, AFileWhoseAttachmentsAloneAreEncryptedOpens) {
             << c.name;
         EXPECT_TRUE(pdftest::qpdf_clean(output)) << c.name;
         EXPECT_EQ(pdftest::objects_with(output, "/Subtype", "/FileAttachment"), 1) << c.name;
-        // Found through its file specification: a stream left empty keeps no entries of its own.
-        QPDF copy;
-        copy.processFile(output.c_str());
-        int attachments = 0;
-        for (auto& object : copy.getAllObjects()) {
-            if (object.isDictionary() && object.getKey("/Type").isNameAndEquals("/Filespec")) {
-                ++attachments;
-                QPDFObjectHandle data = object.getKey("/EF").getKey("/F");
-                ASSERT_TRUE(data.isStream()) << c.name;
-                EXPECT_EQ(data.getStreamData()->getSize(), 0u) << c.name;
-            }
-        }
-        EXPECT_EQ(attachments, 1) << c.name;
+        EXPECT_EQ(pdftest::attachment_sizes(output), std::vector<std::size_t>{0}) << c.name;
     }
 }
