@@ -31,16 +31,19 @@ protected:
         d.password = QString();
     }
 
-    void make_database() {
-        run_sql({
-            "DROP DATABASE IF EXISTS " + db,
-            "CREATE DATABASE " + db + " CHARACTER SET utf8mb4",
-            "CREATE TABLE " + db + ".`order lines` (no INT PRIMARY KEY, item TEXT)",
-            "INSERT INTO " + db + ".`order lines` VALUES (1, 'Pen'), (2, 'Ink'), (3, 'Red\\tpen\\nblue')",
-            "CREATE TABLE " + db + ".stock (k INT)",
-            "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-            "GRANT SELECT ON " + db + ".* TO 'mergix_w'@'localhost'",
-        });
+    // Makes the database `name` afresh with what `statements` make in it, lets the window's user read it,
+    // and points the window's settings at it with that user's password; its name as the server knows it.
+    std::string use_database(const char* name, const std::vector<std::string>& statements) {
+        const std::string made = test_database(name);
+        std::vector<std::string> all = {"DROP DATABASE IF EXISTS " + made,
+                                        "CREATE DATABASE " + made + " CHARACTER SET utf8mb4", "USE " + made};
+        all.insert(all.end(), statements.begin(), statements.end());
+        all.push_back("CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'");
+        all.push_back("GRANT SELECT ON " + made + ".* TO 'mergix_w'@'localhost'");
+        run_sql(all);
+        defaults.database = QString::fromStdString(made);
+        defaults.password = QStringLiteral("pw");
+        return made;
     }
 };
 
@@ -64,8 +67,10 @@ TEST_F(MysqlExportWindow, ConnectChooseConvertDisconnect) {
     if (server_socket().isEmpty()) {
         GTEST_SKIP() << "no private MySQL server";
     }
-    make_database();
-    defaults.password = QStringLiteral("pw");
+    use_database("mergix_window",
+                 {"CREATE TABLE `order lines` (no INT PRIMARY KEY, item TEXT)",
+                  "INSERT INTO `order lines` VALUES (1, 'Pen'), (2, 'Ink'), (3, 'Red\\tpen\\nblue')",
+                  "CREATE TABLE stock (k INT)"});
     get_sql w(defaults);
     ASSERT_TRUE(w.connect_button->isEnabled());
 
@@ -118,17 +123,8 @@ TEST_F(MysqlExportWindow, ConvertTellsOfBinaryValues) {
     if (server_socket().isEmpty()) {
         GTEST_SKIP() << "no private MySQL server";
     }
-    const std::string bin = test_database("mergix_window_bin");
-    run_sql({
-        "DROP DATABASE IF EXISTS " + bin,
-        "CREATE DATABASE " + bin + " CHARACTER SET utf8mb4",
-        "CREATE TABLE " + bin + ".logos (name TEXT, picture BLOB)",
-        "INSERT INTO " + bin + ".logos VALUES ('a', x'89504E470D0A1A0A'), ('b', NULL)",
-        "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-        "GRANT SELECT ON " + bin + ".* TO 'mergix_w'@'localhost'",
-    });
-    defaults.database = QString::fromStdString(bin);
-    defaults.password = QStringLiteral("pw");
+    use_database("mergix_window_bin", {"CREATE TABLE logos (name TEXT, picture BLOB)",
+                                       "INSERT INTO logos VALUES ('a', x'89504E470D0A1A0A'), ('b', NULL)"});
     get_sql w(defaults);
     w.connect_button->click();
     ASSERT_EQ(prompter->messages.last(), QStringLiteral("Database Connected"));
@@ -149,16 +145,7 @@ TEST_F(MysqlExportWindow, TheWindowKeepsRunningWhileALockedTableIsExported) {
     if (server_socket().isEmpty()) {
         GTEST_SKIP() << "no private MySQL server";
     }
-    const std::string lock = test_database("mergix_window_lock");
-    run_sql({
-        "DROP DATABASE IF EXISTS " + lock,
-        "CREATE DATABASE " + lock + " CHARACTER SET utf8mb4",
-        "CREATE TABLE " + lock + ".stock (k INT)",
-        "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-        "GRANT SELECT ON " + lock + ".* TO 'mergix_w'@'localhost'",
-    });
-    defaults.database = QString::fromStdString(lock);
-    defaults.password = QStringLiteral("pw");
+    const std::string lock = use_database("mergix_window_lock", {"CREATE TABLE stock (k INT)"});
     get_sql w(defaults);
     w.show();
     w.connect_button->click();
@@ -194,18 +181,8 @@ TEST_F(MysqlExportWindow, ProposesTheLastPartOfATableNameOnly) {
     if (server_socket().isEmpty()) {
         GTEST_SKIP() << "no private MySQL server";
     }
-    const std::string odd = test_database("mergix_window_names");
-    run_sql({
-        "DROP DATABASE IF EXISTS " + odd,
-        "CREATE DATABASE " + odd + " CHARACTER SET utf8mb4",
-        "CREATE TABLE " + odd + ".`../../evil` (k INT)",
-        "CREATE TABLE " + odd + ".`..\\x` (k INT)",
-        "CREATE TABLE " + odd + ".`a/..` (k INT)",
-        "CREATE USER IF NOT EXISTS 'mergix_w'@'localhost' IDENTIFIED BY 'pw'",
-        "GRANT SELECT ON " + odd + ".* TO 'mergix_w'@'localhost'",
-    });
-    defaults.database = QString::fromStdString(odd);
-    defaults.password = QStringLiteral("pw");
+    use_database("mergix_window_names", {"CREATE TABLE `../../evil` (k INT)", "CREATE TABLE `..\\x` (k INT)",
+                                         "CREATE TABLE `a/..` (k INT)"});
     get_sql w(defaults);
     const std::pair<const char*, const char*> cases[] = {
         {"../../evil", "evil.txt"},

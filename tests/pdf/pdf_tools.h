@@ -517,9 +517,9 @@ inline int objects_with(const std::string& path, const std::string& key, const s
     return n;
 }
 
-// The size of each file specification's embedded file (/EF /F) in the file, in the order qpdf lists the
-// objects; SIZE_MAX for one whose /EF /F is not a stream. Found through the specification, since a stream
-// written empty keeps no entries of its own.
+// The size of the embedded file (/EF /F) of each /Filespec dictionary in the file, in the order qpdf lists
+// the objects; SIZE_MAX for one whose /EF /F is not a stream. Found from the /Filespec dictionary, since a
+// stream written empty keeps no entries of its own.
 inline std::vector<std::size_t> attachment_sizes(const std::string& path) {
     QPDF q;
     q.processFile(path.c_str());
