@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <deque>
 #include <fcntl.h>
 #include <functional>
@@ -852,8 +853,12 @@ TEST(split_file, a_new_pieces_temporary_swapped_for_a_link_fails_the_split_and_k
     if (!mergix_test::can_act_as_other_user()) {
         GTEST_SKIP() << "another user can be taken only by the administrator";
     }
-    const QString folder = fresh_folder();
+    // Outside the build folder, which the other user may not be able to reach (a clone in a private folder).
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    const QString folder = scratch.path();
     const std::string root = QFile::encodeName(folder).toStdString();
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);
     const std::string vault = root + "/private";
     const std::string notes = vault + "/notes.txt";
     std::filesystem::create_directories(vault);
