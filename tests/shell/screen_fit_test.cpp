@@ -273,15 +273,14 @@ TEST(ScreenFit, OnASmallScreenWithATitleBarEveryWindowIsWholeWithItsFrame) {
         const std::unique_ptr<QWidget> window(make());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << name;
-        // The manager frames the window once it has shown; the window fits again then.
-        // Within a time a busy machine (the whole suite beside it) still gives the manager.
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return window->frameGeometry().height() > window->height() + 10; }, 30000))
-            << name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(window->frameGeometry()); }, 30000))
-            << name << ": frame " << window->frameGeometry().width() << "x"
-            << window->frameGeometry().height() << "+" << window->frameGeometry().x() << "+"
-            << window->frameGeometry().y();
+        // The manager frames the window once it has shown; the window fits again then. The frame is the one
+        // the window system knows (the widget's own may still be the nothing it read before the manager
+        // came). Within a time a busy machine (the whole suite beside it) still gives the manager.
+        const auto frame = [&window] { return window->windowHandle()->frameGeometry(); };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame().height() > window->height() + 10; }, 30000)) << name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen.contains(frame()); }, 30000))
+            << name << ": frame " << frame().width() << "x" << frame().height() << "+" << frame().x() << "+"
+            << frame().y();
         for (const char* bar : {"screen_fit_down", "screen_fit_across"}) {
             const auto* scroll = window->findChild<QScrollBar*>(QLatin1String(bar));
             if (scroll != nullptr && scroll->isVisible()) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLayout>
+#include <QMargins>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
@@ -96,8 +97,22 @@ private:
         }
     }
 
-    // What the window manager's frame (its title bar, its borders) adds to the window.
-    QSize frame_size() const { return window_->frameGeometry().size() - window_->geometry().size(); }
+    // The window manager's frame (its title bar, its borders) around the window, as the window system has it
+    // each time: the widget's own frame geometry can keep a frame of nothing that it read before the manager
+    // framed the window, until the window moves.
+    QMargins frame_margins() const {
+        const QWindow* handle = window_->windowHandle();
+        return handle != nullptr ? handle->frameMargins() : QMargins();
+    }
+
+    // The window with its frame.
+    QRect frame_geometry() const { return window_->geometry().marginsAdded(frame_margins()); }
+
+    // What the frame adds to the window.
+    QSize frame_size() const {
+        const QMargins frame = frame_margins();
+        return {frame.left() + frame.right(), frame.top() + frame.bottom()};
+    }
 
     int bar_width() const {
         return content_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, content_);
@@ -163,12 +178,12 @@ private:
             return;
         }
         const QRect area = screen->availableGeometry();
-        const QRect frame = window_->frameGeometry();
+        const QRect frame = frame_geometry();
         const QPoint at(
             std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())),
             std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
         if (at != frame.topLeft()) {
-            window_->move(at);
+            window_->move(at + window_->pos() - frame.topLeft());
         }
     }
 
