@@ -40,7 +40,7 @@ void maximum_fit(job_form& form, layout_extras& extras);
 void set_variable_height(job_form& form, layout_extras& extras, bool on);
 
 // The shown size (crop or media box, turned by /Rotate) of page 1 of `path`, in points, read from a
-// document of its own.
+// document of its own; a link at the name is refused, as a run refuses it.
 result<pdf::Size> read_card_size(const QString& path);
 // A template dropped on "Template" in layout mode: the card size from its first page, then the Maximum
 // fit when the sheet and print area are given for a 1 x 1 grid, otherwise the sheet sized around the grid.

@@ -6,6 +6,9 @@
 #include "job_test_support.h"
 #include "support/test_paths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
@@ -208,6 +211,17 @@ TEST(SheetLayout, CardSizeFromATurnedTemplate) {
     EXPECT_FALSE(refused.ok());
     EXPECT_EQ(get(bad, "cardx"), "");
     EXPECT_EQ(get(bad, "cols"), "1");
+
+    // A link at the chosen name is told as the run tells it, and is not read.
+    const QString link = QFileInfo(turned).dir().filePath(QStringLiteral("card_link.pdf"));
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(turned, link));
+    job_form linked = layout_form();
+    const auto through_link = template_chosen(linked, extras, link);
+    ASSERT_FALSE(through_link.ok());
+    EXPECT_EQ(through_link.message(),
+              QStringLiteral("Template card_link.pdf not found (it is a link, which is not followed)."));
+    EXPECT_EQ(get(linked, "cardx"), "");
 }
 
 TEST(SheetLayout, SheetPresetsInEveryUnit) {
