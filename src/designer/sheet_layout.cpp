@@ -3,11 +3,10 @@
 #include "base/number_text.h"
 #include "base/text_helpers.h"
 #include "base/units.h"
+#include "generator/run_start.h"
 #include "pdf/document.h"
-#include "pdf/folder_file.h"
 #include "settings/presets.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -142,20 +141,13 @@ void set_variable_height(job_form& form, layout_extras& extras, bool on) {
 
 result<pdf::Size> read_card_size(const QString& path) {
     pdf::Document doc;
-    const QFileInfo chosen(path);
-    const QString cannot = QStringLiteral("Unable to read the page size of %1.").arg(chosen.fileName());
-    // Read as the run reads its template: inside its folder, without following a link at its name, so that
-    // the window takes no template the run would refuse.
-    const pdf::Result<pdf::FolderFile> opened =
-        pdf::FolderFile::open(QFile::encodeName(chosen.absolutePath()).toStdString(),
-                              QFile::encodeName(chosen.fileName()).toStdString());
-    if (opened.status.code == pdf::Code::file_not_found) {
-        const std::string reason = pdf::image_failure_reason(opened.status, opened.value.path());
-        return failure(QStringLiteral("Template ") + chosen.fileName() + QStringLiteral(" not found") +
-                       (reason.empty()
-                            ? QString()
-                            : QStringLiteral(" (") + QString::fromStdString(reason) + QLatin1Char(')')) +
-                       QLatin1Char('.'));
+    const QString cannot =
+        QStringLiteral("Unable to read the page size of %1.").arg(QFileInfo(path).fileName());
+    // Read as the run reads its template, so that the window takes no template the run would refuse.
+    QString not_found;
+    const pdf::Result<pdf::FolderFile> opened = generator::open_template_pdf(path, not_found);
+    if (!not_found.isEmpty()) {
+        return failure(not_found);
     }
     if (!opened.ok() || !doc.open_import_file(opened.value).ok()) {
         return failure(cannot);

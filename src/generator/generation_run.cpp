@@ -13,6 +13,7 @@
 #include "generator/pdf_draw_target.h"
 #include "generator/run_layout.h"
 #include "generator/run_settings.h"
+#include "generator/run_start.h"
 #include "generator/run_threads.h"
 #include "generator/writer_registry.h"
 #include "generator/writers/barcode_writer.h"
@@ -557,17 +558,10 @@ void generation_run::check_job() {
     // file alone for the whole run (and its look-ahead pass, which is given it): what is put at the name
     // meanwhile changes nothing of the cards.
     if (!template_.is_open()) {
-        const QFileInfo chosen(r_.template_pdf);
-        const pdf::Result<pdf::FolderFile> opened =
-            pdf::FolderFile::open(QFile::encodeName(chosen.absolutePath()).toStdString(),
-                                  QFile::encodeName(chosen.fileName()).toStdString());
-        if (opened.status.code == pdf::Code::file_not_found) {
-            const std::string reason = pdf::image_failure_reason(opened.status, opened.value.path());
-            throw run_refusal(
-                QStringLiteral("Template ") + file_name(r_.template_pdf) + QStringLiteral(" not found") +
-                (reason.empty() ? QString()
-                                : QStringLiteral(" (") + QString::fromStdString(reason) + QLatin1Char(')')) +
-                QLatin1Char('.'));
+        QString not_found;
+        const pdf::Result<pdf::FolderFile> opened = open_template_pdf(r_.template_pdf, not_found);
+        if (!not_found.isEmpty()) {
+            throw run_refusal(not_found);
         }
         if (!opened.ok()) {
             throw run_refusal(QStringLiteral("Unable to read ") + r_.template_pdf + QStringLiteral(" : ") +

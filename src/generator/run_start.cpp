@@ -3,7 +3,10 @@
 #include "base/file_types.h"
 #include "base/number_text.h"
 #include "job/job_settings.h"
+#include "pdf/document.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 
 namespace mergix::generator {
@@ -13,6 +16,22 @@ QStringList dropped_template_files(const QStringList& files) {
         return {};
     }
     return files;
+}
+
+pdf::Result<pdf::FolderFile> open_template_pdf(const QString& path, QString& not_found) {
+    const QFileInfo chosen(path);
+    pdf::Result<pdf::FolderFile> opened =
+        pdf::FolderFile::open(QFile::encodeName(chosen.absolutePath()).toStdString(),
+                              QFile::encodeName(chosen.fileName()).toStdString());
+    if (opened.status.code == pdf::Code::file_not_found) {
+        const std::string reason = pdf::image_failure_reason(opened.status, opened.value.path());
+        not_found =
+            QStringLiteral("Template ") + chosen.fileName() + QStringLiteral(" not found") +
+            (reason.empty() ? QString()
+                            : QStringLiteral(" (") + QString::fromStdString(reason) + QLatin1Char(')')) +
+            QLatin1Char('.');
+    }
+    return opened;
 }
 
 QString run_start_refusal(const job_settings& s, int orientation_rows) {
