@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     pdf::Document doc;
     bench::need(doc.create_new_pdf(), "create_new_pdf");
     doc.set_import_flags(0x80000000u);
+    doc.set_pages_as_asked(true);
     bench::need(doc.open_import_file(argv[2]).status, "open_import_file");
     const auto count = doc.import_page_count();
     bench::need(count.status, "import_page_count");

@@ -204,6 +204,12 @@ public:
     // not to be kept, whichever call met the failure and whatever it made of it.
     std::string take_failed_read();
 
+    // Whether an import file opened from now on is read only as far as the pages asked for, where it is long
+    // and plainly sound (for a viewer, whose first picture of a file of a million pages then reads its first
+    // pages alone): its page count is the count its page tree's root gives, and the rest of it is read the
+    // first time a page past its first 64 is asked for, or anything but the size, boxes, import and picture
+    // of one of those. Off unless set.
+    void set_pages_as_asked(bool on);
     // Engine-wide import settings. Flags containing "import everything" make whole-page imports copy
     // annotations, links, form fields, optional content and (whole files) outlines; 0x80000000 alone copies
     // content and resources only. The second flags and the global-files switch are accepted and recorded.

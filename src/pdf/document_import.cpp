@@ -170,22 +170,48 @@ Size shown_size(const internal::TemplateData& t) {
     return (t.shown_rotation == 90 || t.shown_rotation == 270) ? Size{h, w} : Size{w, h};
 }
 
-ImportFileData* Engine::current() const {
+ImportFileData* Engine::current_as_read() const {
     if (current_file < 0 || !files[current_file]->open) {
         return nullptr;
     }
     return files[current_file].get();
 }
 
-Result<QPDFObjectHandle> source_page(const Engine& e, int page) {
-    const ImportFileData* file = e.current();
+// The engine is held by its document alone, which is never const itself: a file read in part is read whole
+// whatever the document is asked.
+ImportFileData* Engine::current() const {
+    ImportFileData* file = current_as_read();
+    if (file && file->partly && !const_cast<Engine*>(this)->read_whole(current_file)) {
+        return nullptr;
+    }
+    return file;
+}
+
+Result<ImportFileData*> Engine::current_with_page(int page) const {
+    ImportFileData* file = current_as_read();
     if (!file) {
         return Status(Code::no_import_file);
     }
-    if (page < 1 || page > static_cast<int>(file->pages.size())) {
+    if (file->partly && (page < 1 || page > static_cast<int>(file->pages.size()))) {
+        if (page < 1 || page > file->partly->count) {
+            return Status(Code::page_out_of_range, std::to_string(page));
+        }
+        if (Status s = const_cast<Engine*>(this)->read_whole(current_file); !s) {
+            return s;
+        }
+    }
+    return file;
+}
+
+Result<QPDFObjectHandle> source_page(const Engine& e, int page) {
+    const auto file = e.current_with_page(page);
+    if (!file) {
+        return file.status;
+    }
+    if (page < 1 || page > static_cast<int>(file.value->pages.size())) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
-    return file->pages[page - 1];
+    return file.value->pages[page - 1];
 }
 
 void SourcePages::assign(std::vector<QPDFObjectHandle> pages) {
@@ -404,10 +430,90 @@ void read_rebuilt(internal::ImportFileData& data, const std::string& password,
     read_pages(data);
 }
 
-// Opens `source`, a file named by its path or one open already (FolderFile), whose every read then goes to
-// that open file.
-Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, PasswordType type,
-                               const std::string& password) {
+// A long file read in part lists this many pages at first, a run of the renderer's: the first picture and
+// the pages beside it need nothing more.
+constexpr std::size_t first_pages = 64;
+// The fewest objects a file's index lists for it to be read in part: a shorter one is read whole in about
+// the time its first page takes to show.
+constexpr std::size_t partly_least_objects = 65536;
+
+// Reads the first pages of a long file whose own cross-reference (`index`, its section given) is plainly the
+// file's: the first pages of its page tree as a strict reading lists them, nothing else of the tree, and
+// qpdf given a section of the objects those pages reach and the catalog alone (xref_for_pages), so that it
+// holds no entry for the file's other objects. The file then counts the pages its tree's root gives. False,
+// `data` as it was, where the file is not plainly so read: a tree or a page the strict reading does not
+// take, a root without a count of pages past those listed, a form, any word from qpdf.
+bool read_first_pages(Engine& e, ImportFileData& data, const std::shared_ptr<internal::ObjectIndex>& index,
+                      const char* held, std::size_t table_size,
+                      const std::shared_ptr<internal::ReadWatch>& watch) {
+    try {
+        internal::ObjectStreamLimit notes(internal::CrossReference(nullptr, index), data.size);
+        QPDFObjGen root;
+        std::optional<internal::PlainPages> list = internal::first_plain_pages(
+            index, index->root(), held, data.byte_count, data.source, first_pages, notes, root, e.stop_flag);
+        if (!list || list->pages.empty() || (list->inherit && !list->inherited)) {
+            return false;
+        }
+        const long long listed = static_cast<long long>(list->pages.size());
+        const long long count = list->complete ? listed : list->count;
+        if (count < listed || (!list->complete && count == listed) ||
+            count > static_cast<long long>(index->size())) {
+            return false;
+        }
+        // What the pages inherit, each dictionary once.
+        std::vector<std::string> inherited;
+        if (list->inherited) {
+            for (std::size_t n = 0; n < list->pages.size(); ++n) {
+                const auto& entries = list->inherited->of(n);
+                std::string text = internal::InheritedAttributes::dictionary(entries);
+                if (!entries.empty() &&
+                    std::find(inherited.begin(), inherited.end(), text) == inherited.end()) {
+                    inherited.push_back(std::move(text));
+                }
+            }
+        }
+        std::optional<std::string> section =
+            internal::xref_for_pages(*index, held, data.size, data.source, list->pages, inherited);
+        if (!section) {
+            return false;
+        }
+        auto qpdf = std::make_unique<QPDF>();
+        qpdf->setSuppressWarnings(true);
+        // Damage is for the whole reading to mend: a repair here would read the whole file.
+        qpdf->setAttemptRecovery(false);
+        // The section holds objects of its own, read as they are asked for: it stays.
+        internal::process_watched(qpdf, data.source, held, table_size, "", watch, std::move(*section));
+        if (qpdf->anyWarnings() || qpdf->isEncrypted() ||
+            internal::object_streams_refused(*qpdf, data.size)) {
+            return false;
+        }
+        QPDFObjectHandle catalog = qpdf->getRoot();
+        if (catalog.getKey("/Pages").getObjGen() != root || !catalog.getKey("/AcroForm").isNull() ||
+            qpdf->anyWarnings()) {
+            return false;
+        }
+        qpdf->setAttemptRecovery(true);
+        index->mark_pages(list->pages);
+        data.qpdf = std::move(qpdf);
+        data.objects = index;
+        data.plain_pages = std::make_shared<const std::vector<QPDFObjGen>>(std::move(list->pages));
+        data.pages_inherit = list->inherit;
+        data.plain_inherited = list->inherited;
+        data.pages.assign(*data.qpdf, data.plain_pages, data.pages_inherit, data.plain_inherited,
+                          data.objects);
+        data.partly = ImportFileData::Partly{static_cast<int>(count), std::nullopt};
+        return true;
+    } catch (const std::exception&) {
+        return false; // read whole, which tells what went wrong
+    }
+}
+
+// Reads `source`, a file named by its path or one open already (FolderFile), whose every read then goes to
+// that open file; `warnings` is set where it was read as repaired. With `partly`, a long file whose tree is
+// plainly sound is read only as far as its first pages (read_first_pages).
+Result<std::unique_ptr<ImportFileData>> read_import(Engine& e, const internal::SourceFile& source,
+                                                    PasswordType type, const std::string& password,
+                                                    bool partly, bool& warnings_found) {
     const std::string& path = source.path();
     if (type != PasswordType::open) {
         return Status(Code::invalid_argument, "password type");
@@ -543,6 +649,14 @@ Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, Pa
     // is made meanwhile from the catalog the section names, and taken after the open only where qpdf read
     // the file as the section says and the listing's root node is the one qpdf's catalog names. A short file
     // is listed after the open.
+    if (partly && !own_section.empty() && own_first->size() >= partly_least_objects &&
+        read_first_pages(e, *data, own_first, held, table_size, watch)) {
+        if (auto s = given_up()) {
+            return *s;
+        }
+        warnings_found = false;
+        return Result<std::unique_ptr<ImportFileData>>(std::move(data));
+    }
     std::optional<internal::PlainPagesAhead> ahead;
     if (!own_section.empty() && own_first->size() >= internal::PlainPagesAhead::least_objects) {
         try {
@@ -712,17 +826,74 @@ Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, Pa
     } catch (std::exception&) {
         // Permissions that cannot be read restrict nothing qpdf would keep from us.
     }
-    e.files.push_back(std::move(data));
+    warnings_found = warnings;
+    return Result<std::unique_ptr<ImportFileData>>(std::move(data));
+}
+
+// Opens `source` (read_import), read only as far as its first pages where the engine reads pages as they
+// are asked for.
+Result<ImportFile> open_import(Engine& e, const internal::SourceFile& source, PasswordType type,
+                               const std::string& password) {
+    bool warnings = false;
+    auto read = read_import(e, source, type, password, e.pages_as_asked, warnings);
+    if (!read) {
+        return read.status;
+    }
+    e.files.push_back(std::move(read.value));
     e.current_file = static_cast<int>(e.files.size() - 1);
     Result<ImportFile> result(ImportFile{e.current_file});
     if (warnings) {
-        result.status = Status(Code::repaired, path);
+        result.status = Status(Code::repaired, source.path());
         e.note_repair(e.current_file, 0, RepairKind::file_rebuilt);
     }
     return result;
 }
 
 } // namespace
+
+namespace internal {
+
+Status Engine::read_whole(int id) {
+    ImportFileData& data = *files[id];
+    if (!data.partly) {
+        return {};
+    }
+    if (data.partly->failed) {
+        return *data.partly->failed;
+    }
+    bool warnings = false;
+    auto read = read_import(*this, data.source, PasswordType::open, "", false, warnings);
+    Status failed = read.status;
+    if (read && read.value->stamp != data.stamp) {
+        failed = Status(Code::file_changed, data.path);
+    }
+    if (!failed.ok()) {
+        // A stop asked for may be asked again; anything else stays.
+        if (failed.code != Code::stopped) {
+            data.partly->failed = failed;
+        }
+        return failed;
+    }
+    // What was read of its first pages, the pages themselves, and the users of the file stay; what holds
+    // objects of the first reading goes with it.
+    ImportFileData& whole = *read.value;
+    whole.checked_pages = std::move(data.checked_pages);
+    whole.dropped_streams = std::move(data.dropped_streams);
+    whole.pages_as_is = std::move(data.pages_as_is);
+    whole.pages_left_out = std::move(data.pages_left_out);
+    whole.failed_read_taken = data.failed_read_taken;
+    whole.pages_document = data.pages_document;
+    whole.forms_document = data.forms_document;
+    whole.referenced = data.referenced;
+    whole.path = data.path;
+    data = std::move(whole);
+    if (warnings) {
+        note_repair(id, 0, RepairKind::file_rebuilt);
+    }
+    return {};
+}
+
+} // namespace internal
 
 Result<ImportFile> Document::open_import_file(const std::string& path, PasswordType type,
                                               const std::string& password) {
@@ -833,11 +1004,15 @@ Status Document::close_import_file(ImportFile file) {
 }
 
 Result<int> Document::import_page_count() const {
-    const ImportFileData* file = engine_->current();
+    const ImportFileData* file = engine_->current_as_read();
     if (!file) {
         return Status(Code::no_import_file);
     }
-    return static_cast<int>(file->pages.size());
+    return file->partly ? file->partly->count : static_cast<int>(file->pages.size());
+}
+
+void Document::set_pages_as_asked(bool on) {
+    engine_->pages_as_asked = on;
 }
 
 // ---- Boxes and orientation ------------------------------------------------------------------------------
@@ -847,17 +1022,18 @@ Result<std::optional<Rect>> Document::import_page_box(int page, Box box) const {
     if (!src) {
         return src.status;
     }
-    return internal::unless_misread(*engine_->current(), guarded([&]() -> Result<std::optional<Rect>> {
-        std::optional<Rect> rect = page_box(src.value, box);
-        if (box == Box::media && !rect) {
-            static const std::string media_key = "/MediaBox";
-            const bool held = !internal::inherited_attribute(src.value, media_key).isNull();
-            return Result<std::optional<Rect>>(
-                Status(Code::repaired, held ? media_box_unreadable : "page without a media box"),
-                default_media);
-        }
-        return rect;
-    }));
+    return internal::unless_misread(
+        *engine_->current_as_read(), guarded([&]() -> Result<std::optional<Rect>> {
+            std::optional<Rect> rect = page_box(src.value, box);
+            if (box == Box::media && !rect) {
+                static const std::string media_key = "/MediaBox";
+                const bool held = !internal::inherited_attribute(src.value, media_key).isNull();
+                return Result<std::optional<Rect>>(
+                    Status(Code::repaired, held ? media_box_unreadable : "page without a media box"),
+                    default_media);
+            }
+            return rect;
+        }));
 }
 
 Result<int> Document::import_page_rotation(int page) const {
@@ -865,7 +1041,7 @@ Result<int> Document::import_page_rotation(int page) const {
     if (!src) {
         return src.status;
     }
-    return internal::unless_misread(*engine_->current(),
+    return internal::unless_misread(*engine_->current_as_read(),
                                     guarded([&]() -> Result<int> { return page_rotation(src.value); }));
 }
 
@@ -874,7 +1050,7 @@ Result<double> Document::import_page_user_unit(int page) const {
     if (!src) {
         return src.status;
     }
-    return internal::unless_misread(*engine_->current(),
+    return internal::unless_misread(*engine_->current_as_read(),
                                     guarded([&]() -> Result<double> { return user_unit(src.value); }));
 }
 
@@ -897,7 +1073,7 @@ Result<Size> Document::displayed_page_size(int page) const {
     if (!src) {
         return src.status;
     }
-    return internal::unless_misread(*engine_->current(),
+    return internal::unless_misread(*engine_->current_as_read(),
                                     guarded([&]() -> Result<Size> { return displayed_size(src.value); }));
 }
 

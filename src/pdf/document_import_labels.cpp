@@ -104,6 +104,9 @@ std::optional<long long> number_shown(const Label& label) {
 
 const std::vector<LabelRange>& Engine::labels_of(int file) {
     ImportFileData& f = *files[file];
+    if (f.partly && !f.labels && !read_whole(file)) {
+        f.labels.emplace(); // its catalog is not all read: no labels rather than wrong ones
+    }
     if (!f.labels) {
         f.labels = f.qpdf ? read_labels(f) : std::vector<LabelRange>();
     }

@@ -212,6 +212,13 @@ Status Engine::flush_file(int file) {
     if (!doc) {
         return {};
     }
+    // What is written of a file read in part is copied from the whole of it.
+    if (const ImportFileData& f = *files[file];
+        f.partly && (f.pages_document == doc->serial || f.forms_document == doc->serial)) {
+        if (Status s = read_whole(file); !s) {
+            return s;
+        }
+    }
     if (doc->page) {
         laid_out_in_units(doc->page->object, page_unit(doc->page->media));
     }
@@ -278,7 +285,7 @@ Status import_checks(Engine& e, double sx, double sy) {
     if (!e.doc) {
         return Status(Code::no_document);
     }
-    if (!e.current()) {
+    if (!e.current_as_read()) {
         return Status(Code::no_import_file);
     }
     if (sx != 1.0 || sy != 1.0) {
@@ -316,11 +323,15 @@ Status Document::import_pdf_page(int page, double scale_x, double scale_y) {
     if (Status s = import_checks(e, scale_x, scale_y); !s) {
         return s;
     }
-    if (page < 1 || page > static_cast<int>(e.current()->pages.size())) {
+    const auto file = e.current_with_page(page);
+    if (!file) {
+        return file.status;
+    }
+    if (page < 1 || page > static_cast<int>(file.value->pages.size())) {
         return Status(Code::page_out_of_range, std::to_string(page));
     }
-    const Status content =
-        unless_misread(*e.current(), guarded([&]() { return check_content(*e.current(), page - 1); }));
+    ImportFileData& source = *file.value;
+    const Status content = unless_misread(source, guarded([&]() { return check_content(source, page - 1); }));
     if (!content) {
         return content;
     }

@@ -117,6 +117,8 @@ result<int> preview_document::open_file(const QString& path) {
         return failure(cannot);
     }
     doc->set_import_flags(0x80000000u);
+    // A long file shows its first page without the rest being read.
+    doc->set_pages_as_asked(true);
     // Why a file does not open is told as every tool tells it: missing, not a PDF, protected by a password,
     // damaged, or without pages.
     const input_texts texts;

@@ -108,6 +108,14 @@ struct ImportFileData {
     // A file qpdf had to write anew before its pages could be read: the copy it reads from.
     std::shared_ptr<Buffer> rebuilt;
     SourcePages pages;
+    // A file read only as far as its first pages (Document::set_pages_as_asked): `pages` holds those, and
+    // `count` is the count of pages its tree's root gives; the rest is read when first needed
+    // (Engine::read_whole), and `failed` tells why it could not be.
+    struct Partly {
+        int count = 0;
+        std::optional<Status> failed;
+    };
+    std::optional<Partly> partly;
     // Attributes pages that lack them inherit, by the page's parent and the attribute's key: the pages of
     // a node inherit the same.
     std::map<std::pair<QPDFObjGen, std::string>, QPDFObjectHandle> inherited;
@@ -408,6 +416,9 @@ public:
     int compression_threads = 0;
     // The caller's stop flag and notice of a long repair, for the opening of import files.
     const std::atomic<bool>* stop_flag = nullptr;
+    // Import files opened from now on are read only as far as the pages asked for, where they can be
+    // (Document::set_pages_as_asked).
+    bool pages_as_asked = false;
     std::function<void(const std::string& path)> repair_notice;
 
     // Index = handle id. A closed file stays as long as a page of an output refers to it; any other gives
@@ -571,7 +582,17 @@ public:
     Status start_output(const std::string& path, int in_place_fd);
     // The canonical path of an output named `path`.
     std::string output_target(const std::string& path);
+    // The current import file, none when there is none; a file read only as far as its first pages is read
+    // whole first (none where it cannot be).
     ImportFileData* current() const;
+    // The current import file as it was read, whole or not.
+    ImportFileData* current_as_read() const;
+    // The current import file with its page `page` (from 1) listed: a file read only as far as its first
+    // pages is read whole first where the page lies past them.
+    Result<ImportFileData*> current_with_page(int page) const;
+    // Reads the rest of import file `file`, read only as far as its first pages: its pages, their objects
+    // and all it holds are then as a whole reading gives them, the pages already used the same pages.
+    Status read_whole(int file);
     void put_state(std::string_view ops); // state operators: inside an open text object when there is one
     // Index into a document list for a handle id, or -1.
     int index_of(int id, std::size_t size) const;

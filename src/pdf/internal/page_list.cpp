@@ -60,6 +60,7 @@ struct NodeFacts {
     QPDFObjGen parent;       // when read as a reference
     bool has_parent = false; // any /Parent that is not null
     bool bequeaths = false;  // /MediaBox, /CropBox, /Rotate or /Resources that is not null
+    long long count = -1;    // its /Count, where that is digits alone
     // Those entries, as they stand.
     InheritedAttributes::Entries attributes;
 };
@@ -118,6 +119,7 @@ public:
             node_->kids.clear();
             node_->parent = QPDFObjGen();
             node_->has_parent = node_->bequeaths = false;
+            node_->count = -1;
             node_->attributes.clear();
         }
     }
@@ -559,6 +561,13 @@ private:
         if (key == "/Parent") {
             node_->has_parent = true;
             node_->parent = parent_;
+        } else if (key == "/Count") {
+            long long count = 0;
+            const char* const end = text.data() + text.size();
+            const char* const past = leading_digits(text.data(), end, 10, count);
+            if (past != text.data() && past == end) {
+                node_->count = count;
+            }
         } else if (std::find(inheritable.begin(), inheritable.end(), key) != inheritable.end()) {
             node_->bequeaths = true;
             node_->attributes.emplace_back(key, text);
@@ -1721,6 +1730,8 @@ bool qpdf_node(QPDF& qpdf, QPDFObjGen id, NodeFacts& node) {
     node.has_parent = object.hasKey("/Parent");
     node.parent = parent.isIndirect() ? parent.getObjGen() : QPDFObjGen();
     node.bequeaths = false;
+    QPDFObjectHandle count = object.getKey("/Count");
+    node.count = count.isInteger() && count.getIntValue() >= 0 ? count.getIntValue() : -1;
     node.attributes.clear();
     for (const std::string_view key : inheritable) {
         const std::string name(key);
@@ -1750,10 +1761,12 @@ InheritedAttributes::Entries merged(const InheritedAttributes::Entries& above,
 
 // The pages under the node `root`, as plain_page_list lists them; `qpdf`, none for a listing that reads
 // nothing through qpdf (a node that the strict reading does not take ends it, as a stream that only qpdf
-// reads does), and `dropped` and `stop` (when given) end it, with none, as soon as either is raised.
+// reads does), and `dropped` and `stop` (when given) end it, with none, as soon as either is raised. Once
+// `most` pages are listed, the listing ends there, not complete where the tree holds more.
 std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossReference& xref,
                                     ObjectStreamLimit& limit, QPDFObjGen root_id,
-                                    const std::atomic<bool>* dropped, const std::atomic<bool>* stop) {
+                                    const std::atomic<bool>* dropped, const std::atomic<bool>* stop,
+                                    std::size_t most = SIZE_MAX) {
     PlainPages list;
     // Each node is read strictly from its bytes, or else by qpdf.
     NodeFacts node;
@@ -1771,6 +1784,7 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
         return std::nullopt;
     }
     list.inherit = node.bequeaths;
+    list.count = node.count;
     // What the pages inherit holds as long as each /Parent is the node that lists it.
     auto inherited = std::make_shared<InheritedAttributes>();
     bool plainly_inherited = true;
@@ -1811,6 +1825,10 @@ std::optional<PlainPages> list_tree(PageBytes& file, QPDF* qpdf, const CrossRefe
         }
         if (ended()) {
             return std::nullopt;
+        }
+        if (list.pages.size() == most) {
+            list.complete = false;
+            break;
         }
         const QPDFObjGen id = level.kids[level.next++];
         const QPDFObjGen listing = level.node;
@@ -2032,6 +2050,21 @@ std::optional<PlainPages> PlainPagesAhead::take(QPDFObjGen root, const ObjectInd
     }
     limit.take_notes(notes_);
     return std::exchange(pages_, std::nullopt);
+}
+
+std::optional<PlainPages> first_plain_pages(const std::shared_ptr<const ObjectIndex>& index,
+                                            QPDFObjGen catalog, const char* bytes, std::size_t size,
+                                            const SourceFile& source, std::size_t most,
+                                            ObjectStreamLimit& limit, QPDFObjGen& root,
+                                            const std::atomic<bool>* stop) {
+    const CrossReference xref(nullptr, index);
+    PageBytes file(nullptr, xref, bytes, size, source, &limit);
+    const std::optional<QPDFObjGen> named = file.named_root(catalog);
+    if (!named) {
+        return std::nullopt;
+    }
+    root = *named;
+    return list_tree(file, nullptr, xref, limit, *named, nullptr, stop, most);
 }
 
 void read_plain_pages(QPDF& qpdf, const std::shared_ptr<const ObjectIndex>& objects,

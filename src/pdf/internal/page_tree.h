@@ -277,6 +277,10 @@ struct PlainPages {
     std::vector<QPDFObjGen> pages;
     bool inherit = true;
     std::shared_ptr<const InheritedAttributes> inherited;
+    // False for the first pages of a tree that holds more (first_plain_pages); the root's /Count where it
+    // is digits alone, else -1.
+    bool complete = true;
+    long long count = -1;
 };
 
 // What the pages of a plainly sound tree inherit from the nodes above them, read as the tree was listed:
@@ -304,6 +308,16 @@ std::optional<PlainPages> plain_page_list(QPDF& qpdf, const CrossReference& xref
                                           std::size_t size, const SourceFile& source,
                                           ObjectStreamLimit& limit, PlainPagesAhead* ahead = nullptr,
                                           const std::atomic<bool>* stop = nullptr);
+
+// The first `most` pages of the tree the catalog `catalog` names, listed as plain_page_list lists them but
+// from the file's own cross-reference (`index`) and bytes (`bytes` of `size` when held in memory, else read
+// from `source`) alone, nothing read through qpdf: a node or a stream only qpdf reads gives none, as a
+// stop does. The object streams inflated are noted in `limit`, and the root node found is `root`.
+std::optional<PlainPages> first_plain_pages(const std::shared_ptr<const ObjectIndex>& index,
+                                            QPDFObjGen catalog, const char* bytes, std::size_t size,
+                                            const SourceFile& source, std::size_t most,
+                                            ObjectStreamLimit& limit, QPDFObjGen& root,
+                                            const std::atomic<bool>* stop);
 
 // The listing of plain_page_list made ahead, on a thread of its own, while qpdf opens the file: from the
 // file's own cross-reference (`index`, read by ObjectIndex::read_own, which is not changed meanwhile but

@@ -1408,9 +1408,12 @@ struct PageRenderer::Impl {
             offered.erase(it);
         }
         if (auto it = files.find(key); it != files.end()) {
-            if (it->second->stamp == stamp)
+            // The first pages of a file its import read in part, which lists all of them now, are read again.
+            const bool more_listed = bytes.plain_pages && it->second->pages &&
+                                     bytes.plain_pages->size() != it->second->pages->size();
+            if (it->second->stamp == stamp && !more_listed)
                 return it->second.get();
-            // Changed on disk since it was read: read it again.
+            // Changed on disk since it was read, or listed anew: read it again.
             if (copy_path == it->first)
                 drop_copy();
             files.erase(it);
