@@ -7,6 +7,8 @@
 #include "pdf_tools.h"
 #include "support/test_paths.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <map>
 #include <qpdf/QPDF.hh>
@@ -300,5 +302,136 @@ TEST(PdfPlainPages, PagesOfABalancedTreeShowWhatTheirNodesGiveThem) {
             EXPECT_EQ(middle.r, s.green ? 0 : 255);
             EXPECT_EQ(middle.g, s.green ? 255 : 0);
         }
+    }
+}
+
+// A long file opened for pages as they are asked for, as the viewer opens one: the balanced tree above
+// among 70,000 other objects, held in memory, read from the disk a window at a time, and in object streams.
+// Its first 64 pages show from their own objects alone: a page past them that qpdf reads with a word leaves
+// the file unrepaired until a page past them is asked for, when the whole file is read (told repaired then)
+// and the page shows as a whole reading shows it. The count is the root's /Count: one below the pages listed
+// first is not taken, one above the tree's pages leaves the pages past them out of range once the whole
+// file is read. A file put in its place before the rest is read is told as changed.
+TEST(PdfPlainPages, ALongFileAskedPageByPageShowsItsFirstPagesFromThemAlone) {
+    const std::vector<std::string> tree = pdftest::inherited_tree_objects();
+    const auto long_file = [&tree](const std::string& name, const std::string& filler, bool packed,
+                                   const std::vector<std::pair<std::string, std::string>>& changes) {
+        std::vector<std::string> objects = tree;
+        for (const auto& [from, to] : changes) {
+            for (std::string& text : objects) {
+                if (const std::size_t at = text.find(from); at != std::string::npos) {
+                    text.replace(at, from.size(), to);
+                    break;
+                }
+            }
+        }
+        objects.resize(objects.size() + 70000, filler);
+        const std::string plain = mergix_test::output_path("plain_pages/long_" + name + ".pdf");
+        pdftest::write_raw_pdf(plain, objects);
+        if (!packed) {
+            return plain;
+        }
+        const std::string path = mergix_test::output_path("plain_pages/long_" + name + "_object_streams.pdf");
+        EXPECT_EQ(pdftest::run("qpdf --object-streams=generate " + pdftest::quoted(plain) + " " +
+                               pdftest::quoted(path))
+                      .code,
+                  0);
+        return path;
+    };
+    // Page 100 (object 119) with a key and no value, which qpdf reads with a word.
+    const std::pair<std::string, std::string> damaged = {
+        "<< /Type /Page /Parent 14 0 R /Contents 19 0 R >>",
+        "<< /Type /Page /Parent 14 0 R /Contents 19 0 R /X >>"};
+    struct Shape {
+        const char* what;
+        std::string filler;
+        bool packed; // in object streams, which qpdf writes the damaged page into mended
+    };
+    const Shape shapes[] = {
+        {"held in memory", "0", false},
+        {"read from the disk", "(" + std::string(120, 'f') + ")", false},
+        {"in object streams", "(" + std::string(120, 'f') + ")", true},
+    };
+    // The red and green of the tree's pages, and their turn.
+    const auto shows = [](pdf::Document& doc, int page, bool green, int rotation) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        EXPECT_EQ(doc.import_page_rotation(page).value, rotation);
+        const auto size = doc.displayed_page_size(page);
+        ASSERT_TRUE(size.ok()) << size.status.message();
+        ASSERT_TRUE(doc.import_pdf_page(page));
+        const auto picture = doc.render_page(doc.page_count(), static_cast<int>(size.value.w) / 4,
+                                             static_cast<int>(size.value.h) / 4);
+        ASSERT_TRUE(picture.ok()) << picture.status.message();
+        const pdf::Rgb middle = picture.value.pixel(picture.value.width / 2, picture.value.height / 2);
+        EXPECT_EQ(middle.r, green ? 0 : 255);
+        EXPECT_EQ(middle.g, green ? 255 : 0);
+    };
+    const auto rebuilt = [](pdf::Document& doc) {
+        const std::vector<pdf::Repair> repairs = doc.take_repairs();
+        return std::any_of(repairs.begin(), repairs.end(),
+                           [](const pdf::Repair& r) { return r.kind == pdf::RepairKind::file_rebuilt; });
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        const std::string path = long_file("damaged", shape.filler, shape.packed,
+                                           shape.packed ? std::vector<std::pair<std::string, std::string>>{}
+                                                        : std::vector{damaged});
+        {
+            pdf::Document whole;
+            ASSERT_TRUE(whole.create_new_pdf());
+            EXPECT_EQ(whole.open_import_file(path).status.code,
+                      shape.packed ? pdf::Code::ok : pdf::Code::repaired);
+        }
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf());
+        doc.set_import_flags(pdf::import_as_page);
+        doc.set_pages_as_asked(true);
+        ASSERT_EQ(doc.open_import_file(path).status.code, pdf::Code::ok);
+        ASSERT_EQ(doc.import_page_count().value, 120);
+        shows(doc, 1, false, 0);
+        shows(doc, 64, false, 90);
+        EXPECT_FALSE(rebuilt(doc));
+        shows(doc, 115, true, 90);
+        EXPECT_EQ(rebuilt(doc), !shape.packed);
+        shows(doc, 120, true, 0);
+        shows(doc, 2, false, 0);
+        EXPECT_EQ(doc.import_page_count().value, 120);
+    }
+    struct Count {
+        const char* what;
+        const char* count;
+        int told, shown; // the count told at the open, and the pages there are
+    };
+    const Count counts[] = {
+        {"a /Count below the pages listed first", "/Count 7", 120, 120},
+        {"a /Count above the pages there are", "/Count 500", 500, 120},
+    };
+    for (const Count& c : counts) {
+        SCOPED_TRACE(c.what);
+        const std::string path = long_file("counted", "0", false, {{"/Count 120", c.count}});
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf());
+        doc.set_import_flags(pdf::import_as_page);
+        doc.set_pages_as_asked(true);
+        ASSERT_TRUE(doc.open_import_file(path));
+        EXPECT_EQ(doc.import_page_count().value, c.told);
+        shows(doc, 1, false, 0);
+        shows(doc, 120, true, 0);
+        EXPECT_EQ(doc.displayed_page_size(121).status.code, pdf::Code::page_out_of_range);
+        EXPECT_EQ(doc.import_page_count().value, c.shown);
+    }
+    {
+        SCOPED_TRACE("a file put in its place");
+        const std::string path = long_file("replaced", "0", false, {});
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf());
+        doc.set_import_flags(pdf::import_as_page);
+        doc.set_pages_as_asked(true);
+        ASSERT_TRUE(doc.open_import_file(path));
+        shows(doc, 1, false, 0);
+        const std::string other = long_file("other", "1", false, {});
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+        EXPECT_EQ(doc.displayed_page_size(100).status.code, pdf::Code::file_changed);
+        shows(doc, 1, false, 0);
     }
 }

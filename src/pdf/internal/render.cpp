@@ -1336,6 +1336,8 @@ struct PageRenderer::Impl {
         // The pages' objects in order, shared with the import that listed them; a page is read when it
         // is shown.
         std::shared_ptr<const std::vector<QPDFObjGen>> pages;
+        // The import's list it was read a run at a time from, where it was.
+        std::shared_ptr<const std::vector<QPDFObjGen>> offered_pages;
         bool pages_inherit = true; // see PlainPages::inherit
         // What the pages inherit, where the list tells it (PlainPages::inherited).
         std::shared_ptr<const internal::InheritedAttributes> inherited;
@@ -1395,10 +1397,12 @@ struct PageRenderer::Impl {
             return Status{Code::file_not_found, path};
         std::uintmax_t size = static_cast<std::uintmax_t>(stamp.size);
         internal::FileBytes bytes;
+        bool taken = false; // an offer of the file's bytes
         if (const auto it = offered.find(key); it != offered.end()) {
             // The whole file as the import read it is the file its pages come from, whatever the disk holds
             // now; a page list holds only while the disk's copy is the one it was read from.
             if (it->second.data || it->second.stamp == stamp) {
+                taken = true;
                 bytes = std::move(it->second);
                 if (bytes.data) {
                     size = bytes.size;
@@ -1408,10 +1412,11 @@ struct PageRenderer::Impl {
             offered.erase(it);
         }
         if (auto it = files.find(key); it != files.end()) {
-            // The first pages of a file its import read in part, which lists all of them now, are read again.
-            const bool more_listed = bytes.plain_pages && it->second->pages &&
-                                     bytes.plain_pages->size() != it->second->pages->size();
-            if (it->second->stamp == stamp && !more_listed)
+            // A file read from the pages its import listed, which lists others now (it read the whole of a
+            // file it had read in part), is read again.
+            const bool listed_anew =
+                taken && it->second->offered_pages && bytes.plain_pages != it->second->offered_pages;
+            if (it->second->stamp == stamp && !listed_anew)
                 return it->second.get();
             // Changed on disk since it was read, or listed anew: read it again.
             if (copy_path == it->first)
@@ -1428,6 +1433,7 @@ struct PageRenderer::Impl {
             at == Header::first) {
             file->bytes = bytes.data;
             file->pages = bytes.plain_pages;
+            file->offered_pages = bytes.plain_pages;
             file->pages_inherit = bytes.pages_inherit;
             file->inherited = bytes.inherited;
             file->objects = bytes.objects;
@@ -1886,7 +1892,9 @@ void PageRenderer::clear() {
 }
 
 void PageRenderer::offer_bytes(const std::string& path, internal::FileBytes bytes) {
-    if (!bytes.data && !bytes.plain_pages)
+    // An import that holds neither is offered too: a file read from the pages it listed before is read
+    // again when it lists them no more.
+    if (!bytes.data && !bytes.plain_pages && !bytes.stamp.exists())
         return;
     std::error_code ec;
     impl_->offered[std::filesystem::weakly_canonical(path, ec).string()] = std::move(bytes);
