@@ -435,3 +435,58 @@ TEST(PdfPlainPages, ALongFileAskedPageByPageShowsItsFirstPagesFromThemAlone) {
         shows(doc, 1, false, 0);
     }
 }
+
+// A root node whose /Kids run past the first window of a file read from the disk, the window ending just
+// after a kid's object number and its blank, where the bytes cannot tell a number from a reference: the
+// root is read whole from a longer window, and a file of 70,000 pages under it is read only as far as its
+// first pages (a page past them that qpdf reads with a word leaves it unrepaired until it is asked for).
+TEST(PdfPlainPages, ARootCutAfterAKidsNumberIsReadFromALongerWindow) {
+    constexpr int count = 70000;
+    constexpr std::size_t window_end = 9 + (std::size_t(256) << 10); // the first window, from the catalog
+    const std::string head = "%PDF-1.7\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n";
+    std::string kids;
+    std::vector<std::size_t> number_ends; // where each kid's object number ends, from the start of `kids`
+    for (int n = 0; n < count; ++n) {
+        kids += std::to_string(3 + n);
+        number_ends.push_back(kids.size());
+        kids += " 0 R ";
+    }
+    // A name as long as it takes for a number to end a byte before the window does.
+    std::string root;
+    for (std::size_t pad = 1; pad < 16 && root.empty(); ++pad) {
+        const std::string before = "<< /Type /Pages /Count " + std::to_string(count) + " /Pad /" +
+                                   std::string(pad, 'p') + " /Kids [";
+        const std::size_t at = 9 + (head.size() - 9) + before.size();
+        for (const std::size_t end : number_ends) {
+            if (at + end + 1 == window_end) {
+                root = before + kids + "] >>";
+                break;
+            }
+        }
+    }
+    ASSERT_FALSE(root.empty());
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", root};
+    for (int n = 0; n < count; ++n) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 20] /Filler <" +
+                          std::string(80, 'a') + ">" + (n == 99 ? " /X" : "") + " >>");
+    }
+    const std::string path = mergix_test::output_path("plain_pages/long_root.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    ASSERT_EQ(pdftest::read_file(path).substr(0, head.size()), head);
+    ASSERT_GT(pdftest::read_file(path).size(), std::size_t(8) << 20); // read from the disk
+    pdf::Document doc;
+    ASSERT_TRUE(doc.create_new_pdf());
+    doc.set_import_flags(pdf::import_as_page);
+    doc.set_pages_as_asked(true);
+    ASSERT_EQ(doc.open_import_file(path).status.code, pdf::Code::ok);
+    EXPECT_EQ(doc.import_page_count().value, count);
+    const auto size = doc.displayed_page_size(1);
+    ASSERT_TRUE(size.ok());
+    EXPECT_EQ(size.value.w, 10);
+    EXPECT_EQ(size.value.h, 20);
+    EXPECT_TRUE(doc.take_repairs().empty());
+    ASSERT_TRUE(doc.displayed_page_size(count).ok());
+    const std::vector<pdf::Repair> repairs = doc.take_repairs();
+    EXPECT_TRUE(std::any_of(repairs.begin(), repairs.end(),
+                            [](const pdf::Repair& r) { return r.kind == pdf::RepairKind::file_rebuilt; }));
+}

@@ -331,11 +331,12 @@ private:
         if (fraction || sign == '+' || sign == '-') {
             return true;
         }
-        // "N G R": the next two tokens decide, without being taken when they are not that.
+        // "N G R": the next two tokens decide, without being taken when they are not that; bytes that end
+        // before them cannot tell.
         const char* const after = at_;
         skip_blanks();
         long long generation = 0;
-        if (at_ != end_ && is_digit(*at_) && digits(generation) > 0 && token_ends()) {
+        if (!at_end() && is_digit(*at_) && digits(generation) > 0 && token_ends()) {
             skip_blanks();
             if (starts("R")) {
                 ++at_;
