@@ -142,8 +142,10 @@ designer_template_tab::designer_template_tab(job_form& form, QWidget* parent) : 
     pdf_canvas->clicked = [this](int x, int y) { pdf_canvas_MouseDown(x, y); };
     page_view_ = new pdf_page_view(view_, named_page_view_controls(*this, frame),
                                    pdf_page_view::page_zoom::kept, this);
-    connect(page_view_, &pdf_page_view::opened, this,
-            [this](int pages) { pdf_view_button->setText(loaded_caption(pages)); });
+    for (const auto counted : {&pdf_page_view::opened, &pdf_page_view::recounted}) {
+        connect(page_view_, counted, this,
+                [this](int pages) { pdf_view_button->setText(loaded_caption(pages)); });
+    }
     connect(page_view_, &pdf_page_view::open_failed, this, [this](const QString& message) {
         // Nothing stays half loaded.
         close_preview();

@@ -189,7 +189,17 @@ result<page_picture> preview_document::render_page(int page, double res, const Q
             QStringLiteral("%1 has changed since it was opened: open it again to see it as it is now.")
                 .arg(name_));
     }
-    const auto shown = doc_->displayed_page_size(page);
+    auto shown = doc_->displayed_page_size(page);
+    // A long file read only as far as its first pages counts what its tree's root gives until a page past
+    // them has it read whole: counted anew, a page past its end shows its last page.
+    if (const auto count = doc_->import_page_count();
+        count.ok() && count.value >= 1 && count.value != pages_) {
+        pages_ = count.value;
+        if (page > pages_) {
+            page = pages_;
+            shown = doc_->displayed_page_size(page);
+        }
+    }
     if (!shown.ok()) {
         return failure(
             QStringLiteral("Page %1 of %2 could not be rendered.").arg(QString::number(page), name_));
@@ -239,7 +249,7 @@ result<page_picture> preview_document::render_page(int page, double res, const Q
     const QImage image(
         shared->get(), raster.value.width, raster.value.height, raster.value.stride, QImage::Format_RGB888,
         [](void* owned) { delete static_cast<std::shared_ptr<const std::uint8_t>*>(owned); }, shared);
-    page_picture picture{image, page, res, shown.value, full, {}, drawn_whole};
+    page_picture picture{image, page, res, shown.value, full, {}, drawn_whole, pages_};
     const double back_x = full.width() / scaled_w, back_y = full.height() / scaled_h;
     picture.covers =
         QRectF(pixels.x * back_x, pixels.y * back_y, pixels.width * back_x, pixels.height * back_y);

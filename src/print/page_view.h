@@ -62,6 +62,9 @@ struct page_picture {
     QSizeF full;       // the page at res, in pixels
     QRectF covers;     // the part of `full` that `image` shows
     bool whole = true; // the image shows every whole pixel of the page
+    // The file's pages as counted when the picture was made: a long file read only as far as its first
+    // pages counts them as its tree's root does until it is read whole.
+    int pages = 0;
 
     // The picture's pixel at the page pixel `at`; none outside the part it shows.
     std::optional<QPoint> pixel_at(const QPointF& at) const;

@@ -188,6 +188,8 @@ void pdf_view::connect_controls() {
     pdf_canvas->dropped = [this](const QStringList& files) { dropped(files, true); };
     pdf_canvas->clicked = [this](int x, int y) { pdf_canvas_MouseDown(x, y); };
     connect(page_view_, &pdf_page_view::opened, this, &pdf_view::opened);
+    connect(page_view_, &pdf_page_view::recounted, this,
+            [this](int pages) { pdf_view_button->setText(loaded_caption(pages)); });
     connect(page_view_, &pdf_page_view::open_failed, this,
             [](const QString& message) { current_prompter().message(message); });
     connect(page_view_, &pdf_page_view::picture_shown, this, &pdf_view::show_paper_size);

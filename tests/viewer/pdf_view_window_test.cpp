@@ -27,6 +27,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace mergix;
 using mergix_test::page_spec;
@@ -641,4 +643,37 @@ TEST_F(ViewerWindow, TheFirstPdfOfTheFilesDroppedIsShown) {
     ASSERT_TRUE(QTest::qWaitFor([&info] { return !info.analysing(); }, 30000));
     EXPECT_EQ(info.pdf_file->text(), "three.pdf");
     EXPECT_EQ(info.analysis().pc, 3);
+}
+
+// A long file whose tree's root counts two pages more than it holds is opened with that count, read only as
+// far as its first pages; the last page asked for through the button has it read whole, shows the last
+// page it holds, and the caption and the page field count its own pages.
+TEST_F(ViewerWindow, ALongFileCountedWrongByItsRootShowsItsOwnLastPage) {
+    constexpr int count = 70000;
+    std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                        pdftest::stream("0 0 1 rg 100 100 400 500 re f")};
+    std::string kids;
+    for (int n = 0; n < count; ++n) {
+        kids += std::to_string(objects.size() + 1) + " 0 R ";
+        objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 3 0 R >>");
+    }
+    objects[1] = "<< /Type /Pages /Count " + std::to_string(count + 2) + " /Kids [" + kids + "] >>";
+    const std::string path = mergix_test::output_path("viewer/counted_wrong.pdf");
+    pdftest::write_raw_pdf(path, objects);
+    pdf_view w(settings);
+    w.show();
+    prompts->open_answers.push_back({QString::fromStdString(path)});
+    w.pdf_view_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 70002 pages");
+    QTest::mouseClick(w.last_button, Qt::LeftButton);
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_TRUE(prompts->messages.isEmpty()) << prompts->messages.join("\n").toStdString();
+    EXPECT_EQ(w.pdf_view_button->text(), "PDF Loaded - 70000 pages");
+    EXPECT_EQ(w.page_field->text(), "70000");
+    EXPECT_EQ(w.pdf_canvas->picture().size(), QSize(1275, 1650));
+    w.Prev_button->click();
+    ASSERT_TRUE(mergix_test::wait_for_picture(w.pdf_canvas));
+    EXPECT_EQ(w.page_field->text(), "69999");
+    mergix_test::save_window_picture(w, "pdf_view_counted_wrong.png");
 }

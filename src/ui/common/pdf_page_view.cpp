@@ -91,6 +91,11 @@ void pdf_page_view::enable_nav(bool on) {
 
 void pdf_page_view::show_picture() {
     const page_picture& picture = c_.canvas->shown_picture();
+    if (picture.pages > 0 && picture.pages != pages_) {
+        pages_ = picture.pages;
+        c_.page_field->setText(QString::number(picture.page));
+        emit recounted(pages_);
+    }
     if (zoom_ == page_zoom::whole) {
         view_.z_value = 1;
     }

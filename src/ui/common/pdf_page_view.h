@@ -64,6 +64,9 @@ public:
 
 signals:
     void opened(int pages);
+    // The file open counts other pages than it was opened with (a long file read whole once a page past its
+    // first is shown): the page shown, and the page field, are of the new count.
+    void recounted(int pages);
     void open_failed(const QString& message);
     // A page picture is laid out and shown.
     void picture_shown();
