@@ -868,6 +868,9 @@ Status Engine::read_whole(int id) {
         failed = Status(Code::file_changed, data.path);
     }
     if (!failed.ok()) {
+        if (failed.code == Code::read_failed) {
+            note_failed_read(data.path); // told as the disk's, not as damage
+        }
         // A stop asked for may be asked again; anything else stays.
         if (failed.code != Code::stopped) {
             data.partly->failed = failed;

@@ -5,10 +5,12 @@
 #include "pdf/document.h"
 #include "pdf/internal/page_tree.h"
 #include "pdf_tools.h"
+#include "support/faulty_disk.h"
 #include "support/test_paths.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <qpdf/QPDF.hh>
@@ -489,4 +491,41 @@ TEST(PdfPlainPages, ARootCutAfterAKidsNumberIsReadFromALongerWindow) {
     const std::vector<pdf::Repair> repairs = doc.take_repairs();
     EXPECT_TRUE(std::any_of(repairs.begin(), repairs.end(),
                             [](const pdf::Repair& r) { return r.kind == pdf::RepairKind::file_rebuilt; }));
+}
+
+// A long file read only as far as its first pages, on a disk that then fails to read it: the page past them
+// that has it read whole is told as a read that failed, and the disk's (take_failed_read), not as damage,
+// while the pages read first still show.
+TEST(PdfPlainPages, ALongFileTheDiskStopsReadingIsToldAsSuch) {
+    std::vector<std::string> objects = pdftest::inherited_tree_objects();
+    objects.resize(objects.size() + 70000, "(" + std::string(120, 'f') + ")");
+    const std::string made = mergix_test::output_path("plain_pages/failing.pdf");
+    pdftest::write_raw_pdf(made, objects);
+    const std::string bytes = pdftest::read_file(made);
+    ASSERT_GT(bytes.size(), std::size_t(8) << 20); // read from the disk, a window at a time
+    const std::size_t table = bytes.rfind("xref");
+    const std::string disk_folder = mergix_test::output_path("disk");
+    std::filesystem::create_directories(disk_folder);
+    const int code = mergix_test::checked_on_faulty_disk(disk_folder, [&](mergix_test::faulty_disk& disk) {
+        std::filesystem::copy_file(made, disk.backing() + "/failing.pdf");
+        const std::string path = disk.folder() + "/failing.pdf";
+        pdf::Document doc;
+        ASSERT_TRUE(doc.create_new_pdf());
+        doc.set_import_flags(pdf::import_as_page);
+        doc.set_pages_as_asked(true);
+        ASSERT_EQ(doc.open_import_file(path).status.code, pdf::Code::ok);
+        ASSERT_TRUE(doc.displayed_page_size(1).ok());
+        // The cross-reference, which a whole reading reads first, and the pages past the first 64.
+        disk.fail("read", "failing.pdf",
+                  "from=" + std::to_string(table) + " to=" + std::to_string(bytes.size()));
+        const auto past = doc.displayed_page_size(100);
+        EXPECT_EQ(past.status.code, pdf::Code::read_failed) << past.status.message();
+        EXPECT_EQ(doc.take_failed_read(), path);
+        EXPECT_TRUE(doc.take_repairs().empty());
+        EXPECT_TRUE(doc.displayed_page_size(2).ok());
+    });
+    if (code == mergix_test::no_faulty_disk) {
+        GTEST_SKIP() << mergix_test::no_faulty_disk_words;
+    }
+    EXPECT_EQ(code, 0);
 }
