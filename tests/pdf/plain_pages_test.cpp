@@ -507,7 +507,8 @@ TEST(PdfPlainPages, ALongFileTheDiskStopsReadingIsToldAsSuch) {
     const std::string disk_folder = mergix_test::output_path("disk");
     std::filesystem::create_directories(disk_folder);
     const int code = mergix_test::checked_on_faulty_disk(disk_folder, [&](mergix_test::faulty_disk& disk) {
-        std::filesystem::copy_file(made, disk.backing() + "/failing.pdf");
+        std::filesystem::copy_file(made, disk.backing() + "/failing.pdf",
+                                   std::filesystem::copy_options::overwrite_existing);
         const std::string path = disk.folder() + "/failing.pdf";
         pdf::Document doc;
         ASSERT_TRUE(doc.create_new_pdf());

@@ -143,7 +143,17 @@ inline int in_own_mounts(const std::function<int()>& body) {
         if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
             _exit(no_faulty_disk);
         }
-        const int code = body();
+        // An exception ends the child here, as a failure: past this, the child would go on as the test
+        // itself, and the failing layer it started would outlive it (holding the test's output open, where
+        // ctest waits for its end).
+        int code = 1;
+        try {
+            code = body();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "exception on the failing disk: %s\n", e.what());
+        } catch (...) {
+            std::fprintf(stderr, "exception on the failing disk\n");
+        }
         std::fflush(nullptr);
         _exit(code);
     }
@@ -170,9 +180,12 @@ inline int in_faulty_disk(const std::string& folder, const std::function<int(fau
             return no_faulty_disk;
         }
         faulty_disk disk(folder, backing, rules);
-        const int code = body(disk);
-        unmount_layer(folder, layer);
-        return code;
+        struct Unmount {
+            const std::string& folder;
+            pid_t layer;
+            ~Unmount() { unmount_layer(folder, layer); }
+        } const unmount{folder, layer};
+        return body(disk);
     });
 }
 
@@ -240,10 +253,16 @@ inline int in_faulty_ext4(const std::string& folder, const std::function<int(ext
                            std::this_thread::sleep_for(std::chrono::milliseconds(100));
                            return attach();
                        }};
-        const int code = body(ext4);
-        static_cast<void>(umount2(folder.c_str(), MNT_DETACH));
-        unmount_layer(under, layer);
-        return code;
+        struct Unmount {
+            const std::string& folder;
+            const std::string& under;
+            pid_t layer;
+            ~Unmount() {
+                static_cast<void>(umount2(folder.c_str(), MNT_DETACH));
+                unmount_layer(under, layer);
+            }
+        } const unmount{folder, under, layer};
+        return body(ext4);
     });
 }
 
