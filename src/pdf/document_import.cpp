@@ -460,18 +460,9 @@ bool read_first_pages(Engine& e, ImportFileData& data, const std::shared_ptr<int
             count > static_cast<long long>(index->size())) {
             return false;
         }
-        // What the pages inherit, each dictionary once.
-        std::vector<std::string> inherited;
-        if (list->inherited) {
-            for (std::size_t n = 0; n < list->pages.size(); ++n) {
-                const auto& entries = list->inherited->of(n);
-                std::string text = internal::InheritedAttributes::dictionary(entries);
-                if (!entries.empty() &&
-                    std::find(inherited.begin(), inherited.end(), text) == inherited.end()) {
-                    inherited.push_back(std::move(text));
-                }
-            }
-        }
+        const std::vector<std::string> inherited = list->inherited
+                                                       ? list->inherited->dictionaries(0, list->pages.size())
+                                                       : std::vector<std::string>();
         std::optional<std::string> section =
             internal::xref_for_pages(*index, held, data.size, data.source, list->pages, inherited);
         if (!section) {

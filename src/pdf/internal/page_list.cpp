@@ -1905,6 +1905,18 @@ std::string InheritedAttributes::dictionary(const Entries& entries) {
     return text + ">>";
 }
 
+std::vector<std::string> InheritedAttributes::dictionaries(std::size_t first, std::size_t count) const {
+    std::vector<std::string> texts;
+    for (std::size_t page = first; page < first + count; ++page) {
+        const Entries& entries = of(page);
+        std::string text = dictionary(entries);
+        if (!entries.empty() && std::find(texts.begin(), texts.end(), text) == texts.end()) {
+            texts.push_back(std::move(text));
+        }
+    }
+    return texts;
+}
+
 void InheritedAttributes::give(QPDF& qpdf, QPDFObjectHandle page, const Entries& entries) {
     if (!page.isDictionary()) {
         return;

@@ -299,6 +299,8 @@ struct InheritedAttributes {
     const Entries& of(std::size_t page) const;
     // The entries as the text of one dictionary, to parse as qpdf parses the file's objects.
     static std::string dictionary(const Entries& entries);
+    // What the `count` pages from `first` (from 0) inherit, as dictionary texts, each once.
+    std::vector<std::string> dictionaries(std::size_t first, std::size_t count) const;
     // `page` (a page's dictionary, in memory) given the entries it lacks (or holds as null) of `entries`,
     // parsed for `qpdf`, and its /Parent left out, so that nothing reads the nodes above it.
     static void give(QPDF& qpdf, QPDFObjectHandle page, const Entries& entries);

@@ -1583,17 +1583,10 @@ struct PageRenderer::Impl {
         const int count = std::min(run_pages, f.page_count() - first + 1);
         const std::vector<QPDFObjGen> run(f.pages->begin() + (first - 1),
                                           f.pages->begin() + (first - 1 + count));
-        // What the run's pages inherit, each dictionary once.
-        std::vector<std::string> inherited;
-        if (f.inherited) {
-            for (int n = 0; n < count; ++n) {
-                const auto& entries = f.inherited->of(static_cast<std::size_t>(first - 1 + n));
-                std::string text = internal::InheritedAttributes::dictionary(entries);
-                if (!entries.empty() &&
-                    std::find(inherited.begin(), inherited.end(), text) == inherited.end())
-                    inherited.push_back(std::move(text));
-            }
-        }
+        const std::vector<std::string> inherited =
+            f.inherited ? f.inherited->dictionaries(static_cast<std::size_t>(first - 1),
+                                                    static_cast<std::size_t>(count))
+                        : std::vector<std::string>();
         bool too_large = false;
         if (auto tail = internal::xref_for_pages(*f.objects, f.bytes.get(), f.size, f.key, run, inherited,
                                                  &too_large)) {
